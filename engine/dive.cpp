@@ -1,0 +1,103 @@
+#include "dive.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "grid.h"
+#include "messages.h"
+#include "random.h"
+#include "strokes.h"
+#include "wrapping.h"
+
+namespace kelpo {
+
+Settings DiveSettings;
+std::int32_t runCounter;
+std::int32_t phraseCount;
+std::string outputText;
+
+namespace {
+
+constexpr int kAttemptsPerPhrase = 257;
+
+bool IsSpaceByte(unsigned char b) { return b == 0x20 || (b >= 0x09 && b <= 0x0D); }
+
+DiveResult Refuse(const char* message) { return DiveResult{false, message}; }
+
+std::size_t CStringLength(const std::string& phrase) {
+  return std::strlen(phrase.c_str());
+}
+
+}  // namespace
+
+std::int32_t ParseSetting(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsSpaceByte(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::uint32_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+  }
+  return ToSigned(negative ? 0u - value : value);
+}
+
+void ResetDiveState() {
+  runCounter = 0;
+  DiveSettings = Settings{60, 14, 3};
+}
+
+std::uint32_t CurrentCalendarTime() {
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)));
+}
+
+DiveResult RunDive(std::string_view widthText, std::string_view heightText,
+                   std::string_view breakageText, const std::vector<std::string>& phrases,
+                   std::uint32_t calendarTime) {
+  DiveSettings.width = ParseSetting(widthText);
+  DiveSettings.height = ParseSetting(heightText);
+  DiveSettings.breakage = ParseSetting(breakageText);
+  const Settings s = DiveSettings;
+  if (s.width < 30 || s.width > 100) return Refuse(messages::kBadWidth);
+  if (s.height < 10 || s.height > 30) return Refuse(messages::kBadHeight);
+  if (s.breakage < 0 || s.breakage > 9) return Refuse(messages::kBadBreakage);
+
+  phraseCount = phrases.size() > static_cast<std::size_t>(INT32_MAX)
+                    ? INT32_MAX
+                    : static_cast<std::int32_t>(phrases.size());
+  if (phraseCount == 0) return Refuse(messages::kNoPhrases);
+  // The table has 256 slots: a longer list is refused before anything is copied.
+  if (phraseCount > kPhraseSlots) return Refuse(messages::kTooManyPhrases);
+
+  for (std::int32_t i = 0; i < phraseCount; ++i) {
+    const std::string& phrase = phrases[static_cast<std::size_t>(i)];
+    const std::size_t length = CStringLength(phrase);
+    if (length > static_cast<std::size_t>(s.width)) return Refuse(messages::kPhraseTooLong);
+    std::memcpy(PhraseTable.slots[i], phrase.data(), length);
+    PhraseTable.slots[i][length] = 0x00;
+  }
+
+  ResetGrid(s.width, s.height);
+  SeedRandom(calendarTime + static_cast<std::uint32_t>(runCounter));
+  runCounter = WrapAdd(runCounter, 1);
+
+  for (std::int32_t i = 0; i < phraseCount; ++i) {
+    for (int attempt = 0; attempt < kAttemptsPerPhrase; ++attempt) {
+      const auto kind = static_cast<StrokeKind>(
+          static_cast<std::uint32_t>(WrapAdd(Pick(4), runCounter)) & 3u);
+      if (PlaceStroke(kind, PhraseTable.slots[i]) == 0) break;
+    }
+  }
+
+  return DiveResult{true, RenderGrid(s.height)};
+}
+
+DiveResult RunDive(std::string_view widthText, std::string_view heightText,
+                   std::string_view breakageText, const std::vector<std::string>& phrases) {
+  return RunDive(widthText, heightText, breakageText, phrases, CurrentCalendarTime());
+}
+
+}  // namespace kelpo

@@ -1,0 +1,51 @@
+// The dive run: checks the three setting texts and the phrase list, lays
+// every phrase on the grid and renders it. Texts are code page 932 bytes.
+// Not re-entrant: the run state below is process-global and exists once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelpo {
+
+struct Settings {
+  std::int32_t width;
+  std::int32_t height;
+  std::int32_t breakage;
+};
+
+extern Settings DiveSettings;
+extern std::int32_t runCounter;  // runs past all checks since ResetDiveState
+extern std::int32_t phraseCount;
+extern std::string outputText;  // the dive text of the last successful run
+
+struct DiveResult {
+  bool producedText;
+  // The dive text (viewing outputText) or one of the warning messages.
+  // Valid until the next run.
+  std::string_view text;
+};
+
+// Run counter 0, settings 60, 14, 3: the state the dialog opens with.
+void ResetDiveState();
+
+// Seconds since 1970-01-01 UTC, modulo 2^32: the time part of a run's seed.
+std::uint32_t CurrentCalendarTime();
+
+// One run seeded with calendarTime + runCounter. A phrase is its bytes up to
+// its first NUL, as in a C string.
+DiveResult RunDive(std::string_view widthText, std::string_view heightText,
+                   std::string_view breakageText, const std::vector<std::string>& phrases,
+                   std::uint32_t calendarTime);
+
+// The same, seeded from the clock.
+DiveResult RunDive(std::string_view widthText, std::string_view heightText,
+                   std::string_view breakageText, const std::vector<std::string>& phrases);
+
+// How a setting text becomes a number: leading white space, one sign,
+// decimal digits wrapping modulo 2^32; no error for anything else.
+std::int32_t ParseSetting(std::string_view text);
+
+}  // namespace kelpo

@@ -1,0 +1,161 @@
+#include "strokes.h"
+
+#include <cstring>
+
+#include "dive.h"
+#include "grid.h"
+#include "random.h"
+#include "wrapping.h"
+
+namespace kelpo {
+namespace {
+
+// A walk never gets this far (cells from column 199 and row 30 on are never
+// free); the bound keeps a broken invariant from reading past the slot.
+constexpr std::int32_t kLastWalkIndex = kPhraseSlotBytes - 2;
+
+std::int32_t PhraseLength(const unsigned char* phrase) {
+  return static_cast<std::int32_t>(std::strlen(reinterpret_cast<const char*>(phrase)));
+}
+
+void Record(std::int32_t i, std::int32_t column, std::int32_t row) {
+  StrokePath.columns[i] = column;
+  StrokePath.rows[i] = row;
+}
+
+void Store(std::int32_t column, std::int32_t row, unsigned char byte) {
+  DiveGrid.bytes[WrapAdd(WrapMultiply(row, kGridColumns), column)] = byte;
+}
+
+// Horizontal move per byte of a downward stroke's units.
+enum class Drift : std::int32_t { Left = -1, None = 0, Right = 1 };
+
+int PlanDownward(const unsigned char* phrase, Drift drift) {
+  const std::int32_t n = PhraseLength(phrase);
+  const std::int32_t width = DiveSettings.width;
+  const std::int32_t a = Pick(drift == Drift::None ? width : width - n);
+  std::int32_t y = Pick(DiveSettings.height - n);
+  std::int32_t x = a;
+  if (drift == Drift::Right) x = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) & 0xFEu);
+  if (drift == Drift::Left) {
+    x = static_cast<std::int32_t>(static_cast<std::uint32_t>(WrapAdd(a, n)) & 0xFEu);
+  }
+  std::int32_t i = 0;
+  std::int32_t r = n;  // the empty phrase starts at 0 and never counts down to it
+  for (;;) {
+    if (i > kLastWalkIndex) return 1;
+    x = WobbleStep(x, width);
+    if (!IsCellFree(x, y)) return 1;
+    Record(i, x, y);
+    ++i;
+    if (--r == 0) return 0;
+    std::int32_t unit = 1;
+    if (UnitLength(phrase, i - 1) == 2) {
+      Record(i, x + 1, y);
+      ++i;
+      if (--r == 0) return 0;
+      unit = 2;
+    }
+    x += static_cast<std::int32_t>(drift) * unit;
+    ++y;
+  }
+}
+
+}  // namespace
+
+std::int32_t WobbleStep(std::int32_t value, std::int32_t limit) {
+  if (Pick(10) >= DiveSettings.breakage) return value;
+  value = Pick(2) == 0 ? WrapAdd(value, 1) : WrapAdd(value, -1);
+  if (value < 0) value = 0;
+  if (value == limit) value = limit - 1;
+  return value;
+}
+
+int PlanAcross(const unsigned char* phrase) {
+  const std::int32_t n = PhraseLength(phrase);
+  const std::int32_t height = DiveSettings.height;
+  std::int32_t x = Pick(DiveSettings.width) - n;
+  std::int32_t y = Pick(height);
+  std::int32_t i = 0;
+  std::int32_t r = n;
+  for (;;) {
+    if (i > kLastWalkIndex) return 1;
+    y = WobbleStep(y, height);
+    if (!IsCellFree(x, y)) return 1;
+    Record(i, x, y);
+    ++i;
+    ++x;
+    if (--r == 0) return 0;
+    if (UnitLength(phrase, i - 1) == 2) {
+      Record(i, x, y);
+      ++i;
+      ++x;
+      if (--r == 0) return 0;
+    }
+  }
+}
+
+int PlanDown(const unsigned char* phrase) { return PlanDownward(phrase, Drift::None); }
+int PlanDownRight(const unsigned char* phrase) { return PlanDownward(phrase, Drift::Right); }
+int PlanDownLeft(const unsigned char* phrase) { return PlanDownward(phrase, Drift::Left); }
+
+void WritePlain(const unsigned char* phrase) {
+  const std::int32_t n = PhraseLength(phrase);
+  for (std::int32_t k = 0; k < n; ++k) Store(StrokePath.columns[k], StrokePath.rows[k], phrase[k]);
+}
+
+void WriteTurned(const unsigned char* phrase) {
+  const std::int32_t n = PhraseLength(phrase);
+  for (std::int32_t k = 0; k < n;) {
+    const std::int32_t column = StrokePath.columns[k];
+    const std::int32_t row = StrokePath.rows[k];
+    if (IsLeadByte(phrase[k]) && k + 1 < n) {
+      unsigned char trail = phrase[k + 1];
+      if (phrase[k] == 0x81 && trail == 0x5B) trail = 0x62;  // "ー" becomes "｜"
+      Store(column, row, phrase[k]);
+      Store(column + 1, row, trail);
+      k += 2;
+    } else {
+      // A lead byte that ends the phrase has no trail: it is stored alone, as
+      // the plain writer does, so its NUL never lands in the grid.
+      Store(column, row, phrase[k] == 0xB0 ? 0x7C : phrase[k]);  // "ｰ" becomes "|"
+      k += 1;
+    }
+  }
+}
+
+int PlaceAcross(const unsigned char* phrase) {
+  if (PlanAcross(phrase) != 0) return 1;
+  WritePlain(phrase);
+  return 0;
+}
+
+int PlaceDown(const unsigned char* phrase) {
+  if (PlanDown(phrase) != 0) return 1;
+  WriteTurned(phrase);
+  return 0;
+}
+
+int PlaceDownRight(const unsigned char* phrase) {
+  if (PlanDownRight(phrase) != 0) return 1;
+  WriteTurned(phrase);
+  return 0;
+}
+
+int PlaceDownLeft(const unsigned char* phrase) {
+  if (PlanDownLeft(phrase) != 0) return 1;
+  WriteTurned(phrase);
+  return 0;
+}
+
+int PlaceStroke(StrokeKind kind, const unsigned char* phrase) {
+  switch (kind) {
+    case Across: return PlaceAcross(phrase);
+    case Down: return PlaceDown(phrase);
+    case DownRight: return PlaceDownRight(phrase);
+    case DownLeft: return PlaceDownLeft(phrase);
+  }
+  return 1;
+}
+
+}  // namespace kelpo
