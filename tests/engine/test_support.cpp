@@ -1,0 +1,73 @@
+#include "test_support.h"
+
+#include <iconv.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "default_phrases.h"
+#include "dive.h"
+#include "grid.h"
+#include "random.h"
+
+namespace kelpo::test {
+
+void ZeroEngineState() {
+  std::memset(&DiveGrid, 0, sizeof DiveGrid);
+  std::memset(&PhraseTable, 0, sizeof PhraseTable);
+  std::memset(&StrokePath, 0, sizeof StrokePath);
+  DiveSettings = Settings{0, 0, 0};
+  runCounter = 0;
+  phraseCount = 0;
+  outputText.clear();
+  SeedRandom(0);
+}
+
+std::string Sjis(const std::string& utf8) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 converter");
+  std::string in = utf8;
+  std::string out(in.size() * 2 + 8, '\0');
+  char* src = in.data();
+  char* dst = out.data();
+  std::size_t srcLeft = in.size();
+  std::size_t dstLeft = out.size();
+  const std::size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+  iconv_close(cd);
+  if (rc == static_cast<std::size_t>(-1)) throw std::runtime_error("not convertible: " + utf8);
+  out.resize(out.size() - dstLeft);
+  return out;
+}
+
+const unsigned char* LoadSlot(int slot, const std::string& bytes) {
+  std::memcpy(PhraseTable.slots[slot], bytes.data(), bytes.size());
+  PhraseTable.slots[slot][bytes.size()] = 0x00;
+  return PhraseTable.slots[slot];
+}
+
+int DrawsSince(std::uint32_t seed, int limit) {
+  const std::uint32_t target = RandomState();
+  const std::uint32_t saved = target;
+  SeedRandom(seed);
+  for (int draws = 0; draws <= limit; ++draws) {
+    if (RandomState() == target) {
+      SeedRandom(saved);
+      return draws;
+    }
+    NextRandom();
+  }
+  SeedRandom(saved);
+  return -1;
+}
+
+unsigned char GridAt(int column, int row) { return DiveGrid.bytes[row * kGridColumns + column]; }
+
+std::vector<unsigned char> GridSnapshot() {
+  return std::vector<unsigned char>(DiveGrid.bytes, DiveGrid.bytes + sizeof DiveGrid.bytes);
+}
+
+std::vector<std::string> DefaultPhrases() {
+  return std::vector<std::string>(kDefaultPhrases, kDefaultPhrases + kDefaultPhraseCount);
+}
+
+}  // namespace kelpo::test

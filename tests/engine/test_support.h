@@ -1,0 +1,31 @@
+// Shared fixtures for the engine tests: a clean process state, byte strings
+// written in UTF-8 and converted to code page 932, and draw counting.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelpo::test {
+
+// Everything zero, as at process start.
+void ZeroEngineState();
+
+// UTF-8 text as code page 932 bytes.
+std::string Sjis(const std::string& utf8);
+
+// Copies bytes and a NUL into a phrase slot and returns the slot.
+const unsigned char* LoadSlot(int slot, const std::string& bytes);
+
+// Draws made since SeedRandom(seed): replays the generator until its state
+// matches. -1 when it does not within `limit` draws.
+int DrawsSince(std::uint32_t seed, int limit = 100000);
+
+// The byte at (column, row) by flat index.
+unsigned char GridAt(int column, int row);
+
+std::vector<unsigned char> GridSnapshot();
+
+std::vector<std::string> DefaultPhrases();
+
+}  // namespace kelpo::test
