@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "dive.h"
-#include "wrapping.h"
 
 namespace kelpo {
 
@@ -14,15 +13,8 @@ PlannedPath StrokePath;
 namespace {
 
 constexpr unsigned char kSpace = 0x20;
-constexpr std::int32_t kLastFlatIndex = kGridRows * kGridColumns - 1;
 
 }  // namespace
-
-bool IsCellFree(std::int32_t column, std::int32_t row) {
-  const std::int32_t p = WrapAdd(WrapMultiply(row, kGridColumns), column);
-  if (p < 0 || p >= kLastFlatIndex) return false;
-  return DiveGrid.bytes[p] == kSpace && DiveGrid.bytes[p + 1] == kSpace;
-}
 
 void ResetGrid(std::int32_t width, std::int32_t height) {
   for (int y = 0; y < height; ++y) {

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+
+#include "wrapping.h"
 
 namespace kelpo {
 
@@ -39,8 +42,15 @@ extern PhraseSlots PhraseTable;
 extern PlannedPath StrokePath;
 
 // True when the grid bytes at the flat index and the one after it are both
-// spaces; false for any index outside the grid.
-bool IsCellFree(std::int32_t column, std::int32_t row);
+// spaces; false for any index outside the grid. Inline: every step of every
+// walk asks it.
+inline bool IsCellFree(std::int32_t column, std::int32_t row) {
+  const std::int32_t p = WrapAdd(WrapMultiply(row, kGridColumns), column);
+  if (p < 0 || p >= kGridRows * kGridColumns - 1) return false;
+  std::uint16_t pair;
+  std::memcpy(&pair, DiveGrid.bytes + p, 2);  // one load; 0x2020 reads alike either way round
+  return pair == 0x2020;
+}
 
 // Lead byte of code page 932: 0x81..0x9F or 0xE0..0xFC.
 constexpr bool IsLeadByte(unsigned char b) {

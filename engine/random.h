@@ -5,19 +5,58 @@
 
 #include <cstdint>
 
+#include "wrapping.h"
+
 namespace kelpo {
 
+namespace detail {
+inline std::uint32_t randomState = 0;
+
+constexpr std::uint32_t Advance(std::uint32_t state) { return state * 214013u + 2531011u; }
+constexpr std::int32_t Output(std::uint32_t state) {
+  return static_cast<std::int32_t>((state >> 16) & 0x7FFFu);
+}
+// The product fits for every argument the dive uses; wrapping keeps odd
+// callers free of overflow.
+constexpr std::int32_t Scale(std::int32_t draw, std::int32_t a) {
+  return WrapMultiply(draw, a) / 32767;
+}
+}  // namespace detail
+
 // Sets the generator's state (srand).
-void SeedRandom(std::uint32_t seed);
+inline void SeedRandom(std::uint32_t seed) { detail::randomState = seed; }
 
 // Advances the state and returns bits 16..30 of it: 0..32767 (rand).
-std::int32_t NextRandom();
+inline std::int32_t NextRandom() {
+  detail::randomState = detail::Advance(detail::randomState);
+  return detail::Output(detail::randomState);
+}
 
 // NextRandom() * a / 32767, truncating toward zero. For a >= 0 the result is
 // 0..a, and a only when the draw is 32767.
-std::int32_t Pick(std::int32_t a);
+inline std::int32_t Pick(std::int32_t a) { return detail::Scale(NextRandom(), a); }
 
 // The raw state, for tests and for copying a run's state.
-std::uint32_t RandomState();
+inline std::uint32_t RandomState() { return detail::randomState; }
+
+// The same generator borrowed into a local for a hot loop, so its state stays
+// in a register; handed back when this goes out of scope. Nothing may draw
+// through the global functions while one is alive.
+class BorrowedRandom {
+ public:
+  BorrowedRandom() : state_(detail::randomState) {}
+  ~BorrowedRandom() { detail::randomState = state_; }
+  BorrowedRandom(const BorrowedRandom&) = delete;
+  BorrowedRandom& operator=(const BorrowedRandom&) = delete;
+
+  std::int32_t Next() {
+    state_ = detail::Advance(state_);
+    return detail::Output(state_);
+  }
+  std::int32_t Pick(std::int32_t a) { return detail::Scale(Next(), a); }
+
+ private:
+  std::uint32_t state_;
+};
 
 }  // namespace kelpo

@@ -27,33 +27,56 @@ void Store(std::int32_t column, std::int32_t row, unsigned char byte) {
   DiveGrid.bytes[WrapAdd(WrapMultiply(row, kGridColumns), column)] = byte;
 }
 
+// The wobble's two draws compared as raw draws, which saves the scaling on
+// the hottest path: Pick(10) >= breakage exactly when the draw is at least
+// ceil(breakage * 32767 / 10), and Pick(2) == 0 exactly when it is below 16384.
+std::int32_t FirstDrawThatStays(std::int32_t breakage) {
+  if (breakage <= 0) return 0;
+  if (breakage > 10) return 32768;
+  return (breakage * 32767 + 9) / 10;
+}
+
+std::int32_t Wobble(BorrowedRandom& random, std::int32_t stayFrom, std::int32_t value,
+                    std::int32_t limit) {
+  if (random.Next() >= stayFrom) return value;
+  // Branch-free: the direction is a coin toss the processor cannot predict.
+  value = WrapAdd(value, random.Next() < 16384 ? 1 : -1);
+  if (value < 0) value = 0;
+  if (value == limit) value = limit - 1;
+  return value;
+}
+
 // Horizontal move per byte of a downward stroke's units.
 enum class Drift : std::int32_t { Left = -1, None = 0, Right = 1 };
 
-int PlanDownward(const unsigned char* phrase, Drift drift) {
+template <Drift drift>
+int PlanDownward(const unsigned char* phrase) {
   const std::int32_t n = PhraseLength(phrase);
   const std::int32_t width = DiveSettings.width;
-  const std::int32_t a = Pick(drift == Drift::None ? width : width - n);
-  std::int32_t y = Pick(DiveSettings.height - n);
+  const std::int32_t stayFrom = FirstDrawThatStays(DiveSettings.breakage);
+  BorrowedRandom random;
+  const std::int32_t a = random.Pick(drift == Drift::None ? width : width - n);
+  std::int32_t y = random.Pick(DiveSettings.height - n);
   std::int32_t x = a;
-  if (drift == Drift::Right) x = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) & 0xFEu);
-  if (drift == Drift::Left) {
+  if constexpr (drift == Drift::Right) x = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) & 0xFEu);
+  if constexpr (drift == Drift::Left) {
     x = static_cast<std::int32_t>(static_cast<std::uint32_t>(WrapAdd(a, n)) & 0xFEu);
   }
+  // The walk ends when byte n has been recorded; the empty phrase (n = 0) has
+  // recorded one before the first test, so it walks on until a cell is taken.
   std::int32_t i = 0;
-  std::int32_t r = n;  // the empty phrase starts at 0 and never counts down to it
   for (;;) {
     if (i > kLastWalkIndex) return 1;
-    x = WobbleStep(x, width);
+    x = Wobble(random, stayFrom, x, width);
     if (!IsCellFree(x, y)) return 1;
     Record(i, x, y);
     ++i;
-    if (--r == 0) return 0;
+    if (i == n) return 0;
     std::int32_t unit = 1;
     if (UnitLength(phrase, i - 1) == 2) {
       Record(i, x + 1, y);
       ++i;
-      if (--r == 0) return 0;
+      if (i == n) return 0;
       unit = 2;
     }
     x += static_cast<std::int32_t>(drift) * unit;
@@ -64,40 +87,38 @@ int PlanDownward(const unsigned char* phrase, Drift drift) {
 }  // namespace
 
 std::int32_t WobbleStep(std::int32_t value, std::int32_t limit) {
-  if (Pick(10) >= DiveSettings.breakage) return value;
-  value = Pick(2) == 0 ? WrapAdd(value, 1) : WrapAdd(value, -1);
-  if (value < 0) value = 0;
-  if (value == limit) value = limit - 1;
-  return value;
+  BorrowedRandom random;
+  return Wobble(random, FirstDrawThatStays(DiveSettings.breakage), value, limit);
 }
 
 int PlanAcross(const unsigned char* phrase) {
   const std::int32_t n = PhraseLength(phrase);
   const std::int32_t height = DiveSettings.height;
-  std::int32_t x = Pick(DiveSettings.width) - n;
-  std::int32_t y = Pick(height);
+  const std::int32_t stayFrom = FirstDrawThatStays(DiveSettings.breakage);
+  BorrowedRandom random;
+  std::int32_t x = random.Pick(DiveSettings.width) - n;
+  std::int32_t y = random.Pick(height);
   std::int32_t i = 0;
-  std::int32_t r = n;
   for (;;) {
     if (i > kLastWalkIndex) return 1;
-    y = WobbleStep(y, height);
+    y = Wobble(random, stayFrom, y, height);
     if (!IsCellFree(x, y)) return 1;
     Record(i, x, y);
     ++i;
     ++x;
-    if (--r == 0) return 0;
+    if (i == n) return 0;
     if (UnitLength(phrase, i - 1) == 2) {
       Record(i, x, y);
       ++i;
       ++x;
-      if (--r == 0) return 0;
+      if (i == n) return 0;
     }
   }
 }
 
-int PlanDown(const unsigned char* phrase) { return PlanDownward(phrase, Drift::None); }
-int PlanDownRight(const unsigned char* phrase) { return PlanDownward(phrase, Drift::Right); }
-int PlanDownLeft(const unsigned char* phrase) { return PlanDownward(phrase, Drift::Left); }
+int PlanDown(const unsigned char* phrase) { return PlanDownward<Drift::None>(phrase); }
+int PlanDownRight(const unsigned char* phrase) { return PlanDownward<Drift::Right>(phrase); }
+int PlanDownLeft(const unsigned char* phrase) { return PlanDownward<Drift::Left>(phrase); }
 
 void WritePlain(const unsigned char* phrase) {
   const std::int32_t n = PhraseLength(phrase);

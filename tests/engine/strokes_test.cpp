@@ -248,6 +248,32 @@ TEST_F(StrokeTest, SlantedStrokesStartOnAnEvenColumn) {
   }
 }
 
+// WobbleStep as its rule reads, through Pick: the engine's faster form must
+// make the same draws and the same moves for every breakage.
+std::int32_t WobbleByTheRule(std::int32_t value, std::int32_t limit) {
+  if (Pick(10) >= DiveSettings.breakage) return value;
+  value += Pick(2) == 0 ? 1 : -1;
+  if (value < 0) value = 0;
+  if (value == limit) value = limit - 1;
+  return value;
+}
+
+TEST(WobbleStep, MatchesItsRuleForEveryBreakage) {
+  for (int breakage : {-1, 0, 1, 2, 3, 5, 8, 9, 10, 11}) {
+    DiveSettings = Settings{60, 14, breakage};
+    SeedRandom(static_cast<std::uint32_t>(breakage) * 7919u);
+    for (int step = 0; step < 20000; ++step) {
+      const std::uint32_t before = RandomState();
+      const std::int32_t value = step % 16;
+      const std::int32_t expected = WobbleByTheRule(value, 14);
+      const std::uint32_t after = RandomState();
+      SeedRandom(before);
+      ASSERT_EQ(WobbleStep(value, 14), expected) << "breakage " << breakage << ", step " << step;
+      ASSERT_EQ(RandomState(), after) << "breakage " << breakage << ", step " << step;
+    }
+  }
+}
+
 TEST(WobbleStep, ClampsOnlyBelowZeroAndAtTheLimit) {
   // breakage 10 always moves; find seeds for both directions.
   DiveSettings = Settings{60, 14, 10};

@@ -1,0 +1,114 @@
+// Cost of a dive run, and of the worst case against the bare draws it makes.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "default_phrases.h"
+#include "dive.h"
+#include "random.h"
+
+namespace {
+
+constexpr std::uint32_t kTime = 1000;
+
+const std::vector<std::string>& DefaultPhrases() {
+  static const std::vector<std::string> phrases(kelpo::kDefaultPhrases,
+                                                kelpo::kDefaultPhrases + kelpo::kDefaultPhraseCount);
+  return phrases;
+}
+
+const std::vector<std::string>& EmptyPhrases() {
+  static const std::vector<std::string> phrases(256, "");
+  return phrases;
+}
+
+// The worst case starts every run from the same state, so every iteration
+// makes the same draws.
+void StartWorstCase() {
+  kelpo::ResetDiveState();
+  kelpo::RunDive("100", "30", "9", EmptyPhrases(), kTime);  // warm: stale rows
+  kelpo::ResetDiveState();
+}
+
+// How many values one worst-case run draws, counted by replaying its seed.
+std::int64_t WorstCaseDraws() {
+  StartWorstCase();
+  kelpo::RunDive("100", "30", "9", EmptyPhrases(), kTime);
+  const std::uint32_t end = kelpo::RandomState();
+  kelpo::SeedRandom(kTime);
+  std::int64_t draws = 0;
+  while (kelpo::RandomState() != end) {
+    kelpo::NextRandom();
+    ++draws;
+  }
+  return draws;
+}
+
+void DefaultRun(benchmark::State& state) {
+  kelpo::ResetDiveState();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kelpo::RunDive("60", "14", "3", DefaultPhrases(), kTime).text.data());
+  }
+}
+BENCHMARK(DefaultRun)->Unit(benchmark::kMicrosecond);
+
+void WorstCaseRun(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    StartWorstCase();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(kelpo::RunDive("100", "30", "9", EmptyPhrases(), kTime).text.data());
+  }
+  state.counters["draws"] = static_cast<double>(WorstCaseDraws());
+}
+BENCHMARK(WorstCaseRun)->Unit(benchmark::kMillisecond);
+
+void BareDraws(benchmark::State& state) {
+  const std::int64_t draws = WorstCaseDraws();
+  for (auto _ : state) {
+    kelpo::SeedRandom(kTime);
+    std::int32_t sum = 0;
+    for (std::int64_t i = 0; i < draws; ++i) sum += kelpo::Pick(10);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["draws"] = static_cast<double>(draws);
+}
+BENCHMARK(BareDraws)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration for the closing ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      // With repetitions, the mean of them stands for the benchmark.
+      const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+      if ((mean || run.run_type == Run::RT_Iteration) && run.iterations > 0) {
+        seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double Seconds(const std::string& name) const {
+    const auto it = seconds_.find(name);
+    return it == seconds_.end() ? 0.0 : it->second;
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double bare = reporter.Seconds("BareDraws");
+  const double worst = reporter.Seconds("WorstCaseRun");
+  if (bare > 0 && worst > 0) std::printf("worst-case run / bare draws: %.2f\n", worst / bare);
+  benchmark::Shutdown();
+  return 0;
+}
