@@ -1,0 +1,153 @@
+#include "kelpo_dlg.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "about_dlg.h"
+#include "default_phrases.h"
+#include "dive.h"
+#include "messages.h"
+#include "texts.h"
+#include "winui/app.h"
+#include "winui/paint_dc.h"
+
+namespace {
+
+// Adding beyond this many phrases warns (the item stays in).
+constexpr int kPhrasesWithoutWarning = 32;
+
+constexpr wchar_t kHelpText[] =
+    L"ダイブテキストが出来たら、手作業でコピペするモロ。\n"
+    L"後は適当にやってみるモロ。\n"
+    L"尚、このツールを使って被った被害はてめぇでなんとかするモロ。";
+
+void WarnCp932(std::string_view message) {
+  winui::AfxMessageBox(WideFromCp932(message).c_str(), MB_ICONWARNING);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CKelpoDlg, winui::CDialog)
+  ON_WM_SYSCOMMAND()
+  ON_WM_PAINT()
+  ON_WM_QUERYDRAGICON()
+  ON_BN_CLICKED(IDC_START, OnStartDive)
+  // The base's OnOK ends the dialog; the override would add a phrase.
+  ON_BN_CLICKED(IDC_RETREAT, CDialog::OnOK)
+  ON_LBN_DBLCLK(IDC_PHRASES, OnDblclkPhrases)
+  ON_BN_CLICKED(IDC_CLEAR, OnClear)
+  ON_BN_CLICKED(IDC_HELPME, OnHelpMe)
+END_MESSAGE_MAP()
+
+CKelpoDlg::CKelpoDlg(winui::CWnd* pParent)
+    : CDialog(IDD, pParent),
+      m_hIcon(::LoadIconW(winui::AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
+
+void CKelpoDlg::DoDataExchange(winui::CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_PHRASES, m_phrases);
+  DDX_Control(pDX, IDC_PHRASE_INPUT, m_phraseInput);
+  DDX_Control(pDX, IDC_BREAKAGE, m_breakage);
+  DDX_Control(pDX, IDC_HEIGHT, m_height);
+  DDX_Control(pDX, IDC_WIDTH, m_width);
+  DDX_Control(pDX, IDC_OUTPUT, m_output);
+}
+
+BOOL CKelpoDlg::OnInitDialog() {
+  if (!CDialog::OnInitDialog()) return FALSE;  // a control is missing: the dialog has ended
+
+  if (HMENU systemMenu = ::GetSystemMenu(m_hWnd, FALSE)) {
+    wchar_t about[256];
+    if (::LoadStringW(winui::AfxGetInstanceHandle(), IDS_ABOUTBOX, about, 256) > 0) {
+      ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+      ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, about);
+    }
+  }
+
+  ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+  ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+
+  kelpo::ResetDiveState();
+  m_width.SetText(std::to_wstring(kelpo::DiveSettings.width).c_str());
+  m_height.SetText(std::to_wstring(kelpo::DiveSettings.height).c_str());
+  m_breakage.SetText(std::to_wstring(kelpo::DiveSettings.breakage).c_str());
+
+  m_phraseInput.SetFocus();
+
+  // Each goes in at the top, so the last one first.
+  for (std::size_t i = kelpo::kDefaultPhraseCount; i-- > 0;) {
+    m_phrases.InsertString(0, WideFromCp932(kelpo::kDefaultPhrases[i]).c_str());
+  }
+  return FALSE;  // the focus is set
+}
+
+void CKelpoDlg::OnOK() {
+  const std::wstring phrase = WindowText(m_phraseInput);
+  m_phrases.InsertString(0, phrase.c_str());
+  // The text stays, selected, so that typing replaces it.
+  m_phraseInput.SetSel(0, -1);
+  m_phraseInput.ScrollCaret();
+  if (m_phrases.GetCount() > kPhrasesWithoutWarning) WarnCp932(kelpo::messages::kTooManyPhrases);
+}
+
+void CKelpoDlg::OnCancel() { CDialog::OnCancel(); }
+
+void CKelpoDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+  // The system keeps the low four bits of a command for itself.
+  if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+    CAboutDlg about;
+    about.DoModal();
+  } else {
+    CDialog::OnSysCommand(nID, lParam);
+  }
+}
+
+void CKelpoDlg::OnPaint() {
+  if (!::IsIconic(m_hWnd)) {
+    CDialog::OnPaint();
+    return;
+  }
+  winui::CPaintDC dc(this);
+  ::SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.m_hDC), 0);
+  RECT client;
+  ::GetClientRect(m_hWnd, &client);
+  const int x = (client.right - client.left - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+  const int y = (client.bottom - client.top - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+  ::DrawIcon(dc.m_hDC, x, y, m_hIcon);
+}
+
+HCURSOR CKelpoDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+void CKelpoDlg::OnStartDive() {
+  std::vector<std::string> phrases;
+  const int count = m_phrases.GetCount();
+  for (int i = 0; i < count; ++i) phrases.push_back(Cp932FromWide(ItemText(m_phrases, i)));
+
+  const kelpo::DiveResult result =
+      kelpo::RunDive(Cp932FromWide(WindowText(m_width)), Cp932FromWide(WindowText(m_height)),
+                     Cp932FromWide(WindowText(m_breakage)), phrases);
+  if (!result.producedText) {
+    WarnCp932(result.text);  // the output box keeps its text
+    return;
+  }
+  m_output.SetText(WideFromCp932(result.text).c_str());
+}
+
+void CKelpoDlg::OnDblclkPhrases() {
+  const int index = m_phrases.GetCurSel();
+  // With no selection (LB_ERR) the text is empty and nothing is deleted.
+  m_phraseInput.SetText(ItemText(m_phrases, index).c_str());
+  if (index != LB_ERR) m_phrases.DeleteString(index);
+  m_phraseInput.SetSel(0, -1);
+  m_phraseInput.ScrollCaret();
+  m_phraseInput.SetFocus();
+}
+
+void CKelpoDlg::OnClear() {
+  m_phraseInput.SetText(L"");
+  m_output.SetText(L"");
+  m_phrases.ResetContent();
+}
+
+void CKelpoDlg::OnHelpMe() { winui::AfxMessageBox(kHelpText, MB_ICONWARNING); }

@@ -1,0 +1,22 @@
+# Cross build for 64-bit Windows with mingw-w64 (posix threading variant).
+# Executables run through Wine when it is installed.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(KELPO_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${KELPO_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${KELPO_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${KELPO_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${KELPO_MINGW_PREFIX})
+# Programs (wine, the host compiler for build-time generators) come from the
+# build machine; libraries and headers from the target's root.
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+find_program(KELPO_WINE NAMES wine64 wine)
+if(KELPO_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KELPO_WINE})
+endif()

@@ -1,0 +1,234 @@
+#include "winui/dialog.h"
+
+#include <cstring>
+
+#include "centre_window.h"
+#include "winui/app.h"
+
+namespace winui {
+
+namespace {
+
+// The innermost running modal dialog: the key filter acts for it alone.
+CDialog* innermostModal = nullptr;
+// One thread hook serves every nested modal dialog.
+HHOOK keyFilterHook = nullptr;
+
+struct TemplatePlacement {
+  DWORD style;
+  short x;
+  short y;
+};
+
+// Reads style and position from a classic or an extended dialog template.
+bool ReadTemplatePlacement(const BYTE* data, DWORD size, TemplatePlacement& out) {
+  WORD version = 0, signature = 0;
+  if (size < 22) return false;
+  std::memcpy(&version, data, 2);
+  std::memcpy(&signature, data + 2, 2);
+  const bool extended = version == 1 && signature == 0xFFFF;
+  std::memcpy(&out.style, data + (extended ? 12 : 0), 4);
+  std::memcpy(&out.x, data + (extended ? 18 : 10), 2);
+  std::memcpy(&out.y, data + (extended ? 20 : 12), 2);
+  return true;
+}
+
+// Messages whose dialog-procedure result is the message's own result.
+bool ReturnsResultDirectly(UINT message) {
+  switch (message) {
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_COMPAREITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_QUERYDRAGICON:
+    case WM_INITDIALOG:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+  ON_COMMAND(IDOK, OnOK)
+  ON_COMMAND(IDCANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+INT_PTR CDialog::DoModal() {
+  HINSTANCE instance = AfxGetInstanceHandle();
+  if (!instance) instance = ::GetModuleHandleW(nullptr);
+  HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(m_nIDTemplate), RT_DIALOG);
+  HGLOBAL loaded = found ? ::LoadResource(instance, found) : nullptr;
+  const void* dialogTemplate = loaded ? ::LockResource(loaded) : nullptr;
+  TemplatePlacement placement;
+  if (!dialogTemplate || !ReadTemplatePlacement(static_cast<const BYTE*>(dialogTemplate),
+                                                ::SizeofResource(instance, found), placement)) {
+    return -1;
+  }
+  m_bCentreOnOpen = placement.x == 0 && placement.y == 0 &&
+                    !(placement.style & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN));
+
+  CWinApp* app = AfxGetApp();
+  HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+  if (!owner && app && app->m_pMainWnd && app->m_pMainWnd != this) owner = app->m_pMainWnd->m_hWnd;
+
+  m_pOuterModal = innermostModal;
+  innermostModal = this;
+  const bool ownsHook = !keyFilterHook;
+  if (ownsHook) {
+    keyFilterHook = ::SetWindowsHookExW(WH_MSGFILTER, KeyFilter, nullptr, ::GetCurrentThreadId());
+  }
+
+  // DialogBox disables the owner while the dialog runs.
+  const INT_PTR result = ::DialogBoxIndirectParamW(instance, static_cast<LPCDLGTEMPLATEW>(dialogTemplate),
+                                                   owner, DialogProc, reinterpret_cast<LPARAM>(this));
+
+  if (ownsHook && keyFilterHook) {
+    ::UnhookWindowsHookEx(keyFilterHook);
+    keyFilterHook = nullptr;
+  }
+  innermostModal = m_pOuterModal;
+  m_pOuterModal = nullptr;
+  // Also when the window was never created: a dialog that has ended is no main window.
+  if (app && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+  return result;
+}
+
+void CDialog::EndDialog(int nResult) { ::EndDialog(m_hWnd, nResult); }
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
+  CDataExchange exchange(this, bSaveAndValidate);
+  DoDataExchange(&exchange);
+  return exchange.m_bFailed ? FALSE : TRUE;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+BOOL CDialog::OnInitDialog() {
+  if (!UpdateData(FALSE)) {
+    EndDialog(-1);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* dialog = reinterpret_cast<CDialog*>(lParam);
+    ::SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+    dialog->m_hWnd = hwnd;
+    return dialog->HandleInitDialog();
+  }
+  auto* dialog = reinterpret_cast<CDialog*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
+  if (!dialog) return FALSE;  // messages before WM_INITDIALOG
+  if (message == WM_NCDESTROY) {
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd == dialog) {
+      app->m_pMainWnd = nullptr;
+      ::PostQuitMessage(0);
+    }
+    ::SetWindowLongPtrW(hwnd, DWLP_USER, 0);
+    dialog->m_hWnd = nullptr;
+    return FALSE;
+  }
+  return dialog->HandleMessage(message, wParam, lParam);
+}
+
+INT_PTR CDialog::HandleInitDialog() {
+  RECT before, after;
+  ::GetWindowRect(m_hWnd, &before);
+  const BOOL result = OnInitDialog();
+  const DWORD defaultId = static_cast<DWORD>(::SendMessageW(m_hWnd, DM_GETDEFID, 0, 0));
+  m_nDefaultId = HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : IDOK;
+  ::GetWindowRect(m_hWnd, &after);
+  if (m_bCentreOnOpen && ::EqualRect(&before, &after)) CentreWindow(m_hWnd);
+  return result;
+}
+
+INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // F1 arrives as ID_HELP from the key filter; the system's WM_HELP would
+  // also come with Shift or Ctrl held.
+  if (message == WM_HELP) return TRUE;
+
+  LRESULT result = 0;
+  const bool outerDefault = m_defaultRequested;  // a nested modal loop may dispatch here
+  m_defaultRequested = false;
+  bool handled = RouteMessage(message, wParam, lParam, result) && !m_defaultRequested;
+  m_defaultRequested = outerDefault;
+  if (!handled && message == WM_COMMAND) {
+    if (CWinApp* app = AfxGetApp()) handled = app->RouteMessage(message, wParam, lParam, result);
+  }
+  if (!handled) return FALSE;
+  if (ReturnsResultDirectly(message)) return static_cast<INT_PTR>(result);
+  ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result);
+  return TRUE;
+}
+
+LRESULT CALLBACK CDialog::KeyFilter(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == MSGF_DIALOGBOX && innermostModal &&
+      innermostModal->FilterKey(*reinterpret_cast<const MSG*>(lParam))) {
+    return TRUE;
+  }
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The commands go by PostMessage so that their handlers, which may open
+// boxes with loops of their own, run outside the hook.
+bool CDialog::FilterKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || !m_hWnd) return false;
+  if (msg.hwnd != m_hWnd && !::IsChild(m_hWnd, msg.hwnd)) return false;
+
+  HWND focus = ::GetFocus();
+  if (focus != m_hWnd && !::IsChild(m_hWnd, focus)) focus = nullptr;
+  const LRESULT wants =
+      focus ? ::SendMessageW(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) : 0;
+
+  switch (msg.wParam) {
+    case VK_RETURN: {
+      // Wine clicks a focused button only when the focus came by keyboard.
+      if (wants & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
+        PostCommand(::GetDlgCtrlID(focus), focus);
+        return true;
+      }
+      if (wants & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return false;
+      HWND button = ::GetDlgItem(m_hWnd, m_nDefaultId);
+      if (!button || ::IsWindowEnabled(button)) PostCommand(m_nDefaultId, button);
+      return true;
+    }
+    case VK_ESCAPE: {
+      // A multi-line edit wants all keys but should not keep Esc.
+      if (wants & DLGC_WANTMESSAGE) return false;
+      HWND cancel = ::GetDlgItem(m_hWnd, IDCANCEL);
+      if (!cancel || ::IsWindowEnabled(cancel)) PostCommand(IDCANCEL, cancel);
+      return true;
+    }
+    case VK_F1:
+      if (::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0) {
+        return false;
+      }
+      ::PostMessageW(m_hWnd, WM_COMMAND, ID_HELP, 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CDialog::PostCommand(int id, HWND control) {
+  ::PostMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+}
+
+}  // namespace winui
