@@ -1,6 +1,7 @@
 // Cost of a dive run, and of the worst case against the bare draws it makes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -64,7 +65,16 @@ void WorstCaseRun(benchmark::State& state) {
   }
   state.counters["draws"] = static_cast<double>(WorstCaseDraws());
 }
-BENCHMARK(WorstCaseRun)->Unit(benchmark::kMillisecond);
+// The ratio takes the fastest of several repetitions of each: on a shared
+// machine other work only ever adds time.
+double Fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(WorstCaseRun)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", Fastest);
 
 void BareDraws(benchmark::State& state) {
   const std::int64_t draws = WorstCaseDraws();
@@ -76,21 +86,25 @@ void BareDraws(benchmark::State& state) {
   }
   state.counters["draws"] = static_cast<double>(draws);
 }
-BENCHMARK(BareDraws)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareDraws)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", Fastest);
 
 // Keeps each benchmark's time per iteration for the closing ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      // With repetitions, the mean of them stands for the benchmark.
-      const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-      if ((mean || run.run_type == Run::RT_Iteration) && run.iterations > 0) {
-        seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      // With repetitions, the fastest of them stands for the benchmark.
+      const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+      if (fastest || (run.run_type == Run::RT_Iteration && !seconds_.count(Name(run)))) {
+        seconds_[Name(run)] = run.GetAdjustedRealTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
+  static std::string Name(const Run& run) { return run.run_name.function_name; }
   double Seconds(const std::string& name) const {
     const auto it = seconds_.find(name);
     return it == seconds_.end() ? 0.0 : it->second;

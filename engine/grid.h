@@ -57,10 +57,21 @@ constexpr bool IsLeadByte(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+namespace detail {
+// IsLeadByte as a table, for the walks that ask it of every byte.
+struct LeadByteTable {
+  bool lead[256];
+  constexpr LeadByteTable() : lead() {
+    for (int b = 0; b < 256; ++b) lead[b] = IsLeadByte(static_cast<unsigned char>(b));
+  }
+};
+inline constexpr LeadByteTable kLeadBytes;
+}  // namespace detail
+
 // 1 or 2: the unit starting at text[i]. A half-width kana keeps its voiced
 // or semi-voiced mark (0xDE, 0xDF) in its unit.
 inline int UnitLength(const unsigned char* text, std::int32_t i) {
-  return IsLeadByte(text[i]) || text[i + 1] == 0xDE || text[i + 1] == 0xDF ? 2 : 1;
+  return detail::kLeadBytes.lead[text[i]] || (text[i + 1] | 0x01) == 0xDF ? 2 : 1;
 }
 
 // Clears rows 0..height-1: `width` spaces, a NUL, width-1 more spaces, a NUL.

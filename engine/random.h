@@ -49,9 +49,11 @@ class BorrowedRandom {
   BorrowedRandom(const BorrowedRandom&) = delete;
   BorrowedRandom& operator=(const BorrowedRandom&) = delete;
 
-  std::int32_t Next() {
+  std::int32_t Next() { return detail::Output(NextState()); }
+  // The advanced state itself: its bits 16..30 are the draw.
+  std::uint32_t NextState() {
     state_ = detail::Advance(state_);
-    return detail::Output(state_);
+    return state_;
   }
   std::int32_t Pick(std::int32_t a) { return detail::Scale(Next(), a); }
 

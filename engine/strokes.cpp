@@ -27,20 +27,24 @@ void Store(std::int32_t column, std::int32_t row, unsigned char byte) {
   DiveGrid.bytes[WrapAdd(WrapMultiply(row, kGridColumns), column)] = byte;
 }
 
-// The wobble's two draws compared as raw draws, which saves the scaling on
-// the hottest path: Pick(10) >= breakage exactly when the draw is at least
-// ceil(breakage * 32767 / 10), and Pick(2) == 0 exactly when it is below 16384.
-std::int32_t FirstDrawThatStays(std::int32_t breakage) {
+// The wobble's two draws are compared as raw generator states, which saves
+// the scaling on the hottest path: Pick(10) >= breakage exactly when the draw
+// is at least ceil(breakage * 32767 / 10), and Pick(2) == 0 exactly when the
+// draw is below 16384, that is when bit 30 of the state is clear.
+constexpr std::uint32_t kDrawBits = 0x7FFF0000u;
+constexpr std::uint32_t kHalfDrawBit = 0x40000000u;
+
+std::uint32_t StatesThatStayFrom(std::int32_t breakage) {
   if (breakage <= 0) return 0;
-  if (breakage > 10) return 32768;
-  return (breakage * 32767 + 9) / 10;
+  if (breakage > 10) return 0x80000000u;  // above every draw
+  return static_cast<std::uint32_t>((breakage * 32767 + 9) / 10) << 16;
 }
 
-std::int32_t Wobble(BorrowedRandom& random, std::int32_t stayFrom, std::int32_t value,
+std::int32_t Wobble(BorrowedRandom& random, std::uint32_t stayFrom, std::int32_t value,
                     std::int32_t limit) {
-  if (random.Next() >= stayFrom) return value;
+  if ((random.NextState() & kDrawBits) >= stayFrom) return value;
   // Branch-free: the direction is a coin toss the processor cannot predict.
-  value = WrapAdd(value, random.Next() < 16384 ? 1 : -1);
+  value = WrapAdd(value, (random.NextState() & kHalfDrawBit) == 0 ? 1 : -1);
   if (value < 0) value = 0;
   if (value == limit) value = limit - 1;
   return value;
@@ -53,7 +57,7 @@ template <Drift drift>
 int PlanDownward(const unsigned char* phrase) {
   const std::int32_t n = PhraseLength(phrase);
   const std::int32_t width = DiveSettings.width;
-  const std::int32_t stayFrom = FirstDrawThatStays(DiveSettings.breakage);
+  const std::uint32_t stayFrom = StatesThatStayFrom(DiveSettings.breakage);
   BorrowedRandom random;
   const std::int32_t a = random.Pick(drift == Drift::None ? width : width - n);
   std::int32_t y = random.Pick(DiveSettings.height - n);
@@ -88,13 +92,13 @@ int PlanDownward(const unsigned char* phrase) {
 
 std::int32_t WobbleStep(std::int32_t value, std::int32_t limit) {
   BorrowedRandom random;
-  return Wobble(random, FirstDrawThatStays(DiveSettings.breakage), value, limit);
+  return Wobble(random, StatesThatStayFrom(DiveSettings.breakage), value, limit);
 }
 
 int PlanAcross(const unsigned char* phrase) {
   const std::int32_t n = PhraseLength(phrase);
   const std::int32_t height = DiveSettings.height;
-  const std::int32_t stayFrom = FirstDrawThatStays(DiveSettings.breakage);
+  const std::uint32_t stayFrom = StatesThatStayFrom(DiveSettings.breakage);
   BorrowedRandom random;
   std::int32_t x = random.Pick(DiveSettings.width) - n;
   std::int32_t y = random.Pick(height);
