@@ -16,7 +16,7 @@ std::size_t Utf8Refused(const char* in, std::size_t left) {
   if (lead >= 0xC2 && lead <= 0xDF) length = 2;
   if (lead >= 0xE0 && lead <= 0xEF) length = 3;
   if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-  if (length > left) return 1;
+  if (length > left) length = left;  // cut off at the end: one character still
   for (std::size_t i = 1; i < length; ++i) {
     if ((static_cast<unsigned char>(in[i]) & 0xC0) != 0x80) return 1;
   }
