@@ -4,15 +4,17 @@ NATIVE := $(BUILD)/native
 ASAN   := $(BUILD)/asan
 WIN    := $(BUILD)/win
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
+# Each Wine test has its own prefix and display; two at a time fit 2 cores.
+WINE_JOBS ?= 2
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev \
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 xvfb xauth \
   fonts-ipafont-gothic imagemagick clang libclang-rt-14-dev valgrind
 
-.PHONY: all deps native asan win run test bench fuzz monkey clean
+.PHONY: all deps native asan win run test test-native test-win bench startup fuzz monkey clean
 
-all: native
+all: native win
 
 # Installs only what is missing, so a prepared machine never waits on apt.
 deps:
@@ -36,15 +38,33 @@ win: deps
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
 	cmake --build $(WIN) -j $(JOBS)
 
-run: native
-	@$(NATIVE)/cli/kelpo-dive
+run: native win
+	@scripts/open-kelpo.sh $(WIN)/app/kelpo.exe $(NATIVE)/cli/kelpo-dive
 
-test: native asan
+test: test-native test-win
+
+test-native: native asan
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
+test-win: win
+	ctest --test-dir $(WIN) --output-on-failure -j $(WINE_JOBS)
+
 bench: native
 	$(NATIVE)/bench/kelpo-bench
+
+# Long sessions: make fuzz FUZZ_SECONDS=600, make monkey MONKEY_ACTIONS=20000.
+FUZZ_SECONDS ?= 300
+fuzz: deps
+	fuzz/run-fuzzer.sh $(FUZZ_SECONDS)
+
+MONKEY_ACTIONS ?= 20000
+MONKEY_SEED ?=
+monkey: win
+	tests/monkey/run-monkey.sh $(MONKEY_ACTIONS) $(MONKEY_SEED)
+
+startup: win
+	bench/startup/run-startup.sh $(WIN)
 
 clean:
 	rm -rf $(BUILD)
