@@ -16,8 +16,8 @@ namespace {
 constexpr std::uint32_t kTime = 1000;
 
 const std::vector<std::string>& DefaultPhrases() {
-  static const std::vector<std::string> phrases(kelpo::kDefaultPhrases,
-                                                kelpo::kDefaultPhrases + kelpo::kDefaultPhraseCount);
+  static const std::vector<std::string> phrases(
+      kelpo::kDefaultPhrases, kelpo::kDefaultPhrases + kelpo::kDefaultPhraseCount);
   return phrases;
 }
 

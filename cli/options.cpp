@@ -51,7 +51,7 @@ std::optional<std::int32_t> ParseCount(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-const char* const kValueOptions[] = {"--width", "--height", "--breakage", "--seed",
+const char* const kValueOptions[] = {"--width", "--height",   "--breakage", "--seed",
                                      "--count", "--encoding", "--phrases"};
 
 bool TakesValue(std::string_view name) {

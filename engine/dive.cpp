@@ -24,9 +24,7 @@ bool IsSpaceByte(unsigned char b) { return b == 0x20 || (b >= 0x09 && b <= 0x0D)
 
 DiveResult Refuse(const char* message) { return DiveResult{false, message}; }
 
-std::size_t CStringLength(const std::string& phrase) {
-  return std::strlen(phrase.c_str());
-}
+std::size_t CStringLength(const std::string& phrase) { return std::strlen(phrase.c_str()); }
 
 }  // namespace
 
@@ -86,8 +84,8 @@ DiveResult RunDive(std::string_view widthText, std::string_view heightText,
 
   for (std::int32_t i = 0; i < phraseCount; ++i) {
     for (int attempt = 0; attempt < kAttemptsPerPhrase; ++attempt) {
-      const auto kind = static_cast<StrokeKind>(
-          static_cast<std::uint32_t>(WrapAdd(Pick(4), runCounter)) & 3u);
+      const auto kind =
+          static_cast<StrokeKind>(static_cast<std::uint32_t>(WrapAdd(Pick(4), runCounter)) & 3u);
       if (PlaceStroke(kind, PhraseTable.slots[i]) == 0) break;
     }
   }

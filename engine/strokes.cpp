@@ -62,7 +62,8 @@ int PlanDownward(const unsigned char* phrase) {
   const std::int32_t a = random.Pick(drift == Drift::None ? width : width - n);
   std::int32_t y = random.Pick(DiveSettings.height - n);
   std::int32_t x = a;
-  if constexpr (drift == Drift::Right) x = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) & 0xFEu);
+  if constexpr (drift == Drift::Right)
+    x = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) & 0xFEu);
   if constexpr (drift == Drift::Left) {
     x = static_cast<std::int32_t>(static_cast<std::uint32_t>(WrapAdd(a, n)) & 0xFEu);
   }
@@ -175,10 +176,14 @@ int PlaceDownLeft(const unsigned char* phrase) {
 
 int PlaceStroke(StrokeKind kind, const unsigned char* phrase) {
   switch (kind) {
-    case Across: return PlaceAcross(phrase);
-    case Down: return PlaceDown(phrase);
-    case DownRight: return PlaceDownRight(phrase);
-    case DownLeft: return PlaceDownLeft(phrase);
+    case Across:
+      return PlaceAcross(phrase);
+    case Down:
+      return PlaceDown(phrase);
+    case DownRight:
+      return PlaceDownRight(phrase);
+    case DownLeft:
+      return PlaceDownLeft(phrase);
   }
   return 1;
 }

@@ -6,9 +6,8 @@
 namespace kelpo {
 
 constexpr std::int32_t ToSigned(std::uint32_t value) {
-  return value <= 0x7FFFFFFFu
-             ? static_cast<std::int32_t>(value)
-             : static_cast<std::int32_t>(value - 0x80000000u) - 0x7FFFFFFF - 1;
+  return value <= 0x7FFFFFFFu ? static_cast<std::int32_t>(value)
+                              : static_cast<std::int32_t>(value - 0x80000000u) - 0x7FFFFFFF - 1;
 }
 
 constexpr std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {

@@ -89,7 +89,8 @@ std::string EngineTexts(const std::vector<std::string>& phrases, std::uint32_t t
 
 int CountLines(const std::string& text) {
   int lines = 0;
-  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) {
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+       at = text.find("\r\n", at + 2)) {
     ++lines;
   }
   return lines;
@@ -130,10 +131,10 @@ TEST(KelpoDive, PhrasesFromAFileOrStandardInput) {
   std::ofstream(path, std::ios::binary) << "one\r\ntwo\n\nthree";
   const std::string expected = EngineTexts({"one", "two", "", "three"}, 3, 1);
   EXPECT_EQ(RunDive({"--seed", "3", "--encoding", "cp932", "--phrases", path}).out, expected);
-  EXPECT_EQ(RunDive({"--seed", "3", "--encoding", "cp932", "--phrases", "-"},
-                    "one\r\ntwo\n\nthree\n")
-                .out,
-            expected);
+  EXPECT_EQ(
+      RunDive({"--seed", "3", "--encoding", "cp932", "--phrases", "-"}, "one\r\ntwo\n\nthree\n")
+          .out,
+      expected);
   std::remove(path.c_str());
 }
 

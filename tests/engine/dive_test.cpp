@@ -1,3 +1,5 @@
+#include "dive.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "default_phrases.h"
-#include "dive.h"
 #include "grid.h"
 #include "messages.h"
 #include "random.h"
@@ -39,11 +40,14 @@ TEST(ParseSetting, ConvertsLikeTheNumberBoxesAreRead) {
       {"-0", 0},
       {"+-5", 0},
       {" +60abc", 60},
-      {"4294967356", 60},              // 2^32 + 60 wraps
-      {"2147483648", INT32_MIN},       // wraps to the most negative value
+      {"4294967356", 60},         // 2^32 + 60 wraps
+      {"2147483648", INT32_MIN},  // wraps to the most negative value
       {"-2147483648", INT32_MIN},
       {"99999999999999999999", 1661992959},
-      {std::string("6\0" "0", 3), 6},  // a NUL ends the digits
+      {std::string("6\0"
+                   "0",
+                   3),
+       6},  // a NUL ends the digits
   };
   for (const auto& [text, value] : cases) {
     EXPECT_EQ(ParseSetting(text), value) << testing::PrintToString(text);
@@ -188,7 +192,8 @@ TEST_F(DiveTest, EveryTextHasHeightLinesOfWidthBytes) {
     ASSERT_TRUE(result.producedText);
     std::size_t lines = 0;
     std::size_t start = 0;
-    for (std::size_t at; (at = result.text.find("\r\n", start)) != std::string::npos; start = at + 2) {
+    for (std::size_t at; (at = result.text.find("\r\n", start)) != std::string::npos;
+         start = at + 2) {
       EXPECT_EQ(at - start, static_cast<std::size_t>(w));
       ++lines;
     }

@@ -1,10 +1,11 @@
+#include "grid.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "dive.h"
-#include "grid.h"
 #include "test_support.h"
 
 namespace kelpo {
@@ -52,18 +53,15 @@ TEST_F(GridTest, IsCellFreeFollowsTheFlatIndex) {
     bool free;
   };
   const std::vector<Case> cases = {
-      {58, 5, true},    // width - 2
-      {59, 5, false},   // width - 1: its neighbour is the row's NUL
-      {61, 5, true},    // behind the end of the row's text
-      {118, 5, true},   // 2 * width - 2
-      {119, 5, false},  // 2 * width - 1
-      {-1, 0, false},   // before the grid
-      {0, -1, false},
-      {-5, 3, false},   // column 251 of row 2
-      {255, 13, false},
-      {0, 256, false},  // past the grid
-      {254, 255, false},
-      {255, 255, false},  // its next byte would lie past the grid
+      {58, 5, true},                         // width - 2
+      {59, 5, false},                        // width - 1: its neighbour is the row's NUL
+      {61, 5, true},                         // behind the end of the row's text
+      {118, 5, true},                        // 2 * width - 2
+      {119, 5, false},                       // 2 * width - 1
+      {-1, 0, false},                        // before the grid
+      {0, -1, false},    {-5, 3, false},     // column 251 of row 2
+      {255, 13, false},  {0, 256, false},    // past the grid
+      {254, 255, false}, {255, 255, false},  // its next byte would lie past the grid
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsCellFree(c.column, c.row), c.free) << "(" << c.column << ", " << c.row << ")";
@@ -96,7 +94,8 @@ class RenderTest : public GridTest {
  protected:
   std::string RenderRow(int width, const std::string& text) {
     ResetGrid(width, 1);
-    for (std::size_t i = 0; i < text.size(); ++i) DiveGrid.Row(0)[i] = static_cast<unsigned char>(text[i]);
+    for (std::size_t i = 0; i < text.size(); ++i)
+      DiveGrid.Row(0)[i] = static_cast<unsigned char>(text[i]);
     return RenderGrid(1);
   }
 };
@@ -126,7 +125,8 @@ TEST_F(RenderTest, EveryRowIsOneCrLfLineAndRenderingAgainChangesNothing) {
   DiveGrid.Row(9)[3] = 'z';
   const std::string first = RenderGrid(10);
   std::size_t lines = 0;
-  for (std::size_t at = first.find("\r\n"); at != std::string::npos; at = first.find("\r\n", at + 2)) {
+  for (std::size_t at = first.find("\r\n"); at != std::string::npos;
+       at = first.find("\r\n", at + 2)) {
     ++lines;
     EXPECT_EQ((at + 2) % 47, 0u);
   }

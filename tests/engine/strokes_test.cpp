@@ -1,3 +1,5 @@
+#include "strokes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "dive.h"
 #include "grid.h"
 #include "random.h"
-#include "strokes.h"
 #include "test_support.h"
 
 namespace kelpo {
@@ -76,7 +77,7 @@ TEST(Generator, PickTruncatesTowardZero) {
   EXPECT_EQ(Pick(4), 4);
   SeedRandom(seedOf32767);
   EXPECT_EQ(Pick(-2), -2);
-  SeedRandom(1);  // 41
+  SeedRandom(1);             // 41
   EXPECT_EQ(Pick(1000), 1);  // 41000 / 32767
   SeedRandom(1);
   EXPECT_EQ(Pick(-1000), -1);
@@ -172,11 +173,9 @@ TEST_F(StrokeTest, WriteTurnedReplacesOnlyWholeLongVowelMarks) {
     std::string written;
   };
   const std::vector<Case> cases = {
-      {"\xB0", "\x7C"},
-      {"\x81\x5B", "\x81\x62"},
-      {"\xB0\xDE", "\x7C\xDE"},
-      {"\x82\x81\x5B", "\x82\x81\x5B"},  // full-width a, then a bracket
-      {"a\x81", "a\x81"},                  // a lone lead byte is stored alone
+      {"\xB0", "\x7C"},         {"\x81\x5B", "\x81\x62"},
+      {"\xB0\xDE", "\x7C\xDE"}, {"\x82\x81\x5B", "\x82\x81\x5B"},  // full-width a, then a bracket
+      {"a\x81", "a\x81"},  // a lone lead byte is stored alone
   };
   for (const Case& c : cases) {
     test::ZeroEngineState();
