@@ -88,7 +88,9 @@ std::vector<std::string> DecodePhrases(Reader& in) {
   std::vector<std::string> read;
   for (int i = 0; i < distinct; ++i) {
     const std::uint8_t length = in.Byte();
-    std::string phrase = in.Bytes(length & 0x7F);
+    // Lengths past 63 only with bit 6, so that fewer random lists hold a
+    // phrase longer than the width.
+    std::string phrase = in.Bytes((length & 0x3F) + (length & 0x40 ? 40 : 0));
     if (length & 0x80) {
       // 0x81..0x9F and 0xE0..0xFC: 60 lead bytes.
       const int lead = in.Byte() % 60;

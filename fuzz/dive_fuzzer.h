@@ -11,9 +11,9 @@
 //   count     < 200: the list is those k phrases; otherwise the list has
 //             kListSizes[(count - 200) % 8] entries, cycling through the k
 //             phrases (all empty when k is 0)
-//   k phrases length byte L, then L & 0x7F raw bytes; with bit 7 set one
-//             more byte follows and is turned into a lead byte appended at
-//             the phrase's end
+//   k phrases length byte L, then (L & 0x3F) + (L & 0x40 ? 40 : 0) raw
+//             bytes; with bit 7 set one more byte follows and is turned
+//             into a lead byte appended at the phrase's end
 //   T         4 bytes, little endian
 // A setting is a kind byte K, then by K % 8:
 //   0         raw text: length byte (% 32), then that many bytes

@@ -32,10 +32,12 @@ def run(width, height, breakage, phrases, t=0, count=0, reset=False, lone_leads=
     out = bytes([1 if reset else 0]) + width + height + breakage
     out += bytes([len(phrases), count])
     for i, p in enumerate(phrases):
+        n = len(p)
+        length = n if n < 64 else 0x40 | (n - 40)
         if i in lone_leads:
-            out += bytes([0x80 | len(p)]) + p + bytes([0])  # lead 0x81 appended
+            out += bytes([0x80 | length]) + p + bytes([0])  # lead 0x81 appended
         else:
-            out += bytes([len(p)]) + p
+            out += bytes([length]) + p
     return out + struct.pack("<I", t)
 
 

@@ -62,7 +62,7 @@ std::string PhraseBytes(Generator& g, unsigned maxLength) {
         break;
     }
   }
-  if (p.size() > 127) p.resize(127);
+  if (p.size() > 103) p.resize(103);
   return p;
 }
 
@@ -97,7 +97,8 @@ std::vector<std::uint8_t> MakeInput(Generator& g) {
     for (unsigned i = 0; i < distinct; ++i) {
       const std::string body = PhraseBytes(g, maxLength);
       const bool loneLead = g.Below(6) == 0;
-      in += static_cast<char>(body.size() | (loneLead ? 0x80 : 0));
+      const std::size_t n = body.size();
+      in += static_cast<char>((n < 64 ? n : 0x40 | (n - 40)) | (loneLead ? 0x80 : 0));
       in += body;
       if (loneLead) in += static_cast<char>(g.Byte());
     }
