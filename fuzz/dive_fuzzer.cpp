@@ -66,11 +66,15 @@ constexpr Field kBreakage{0, 9, "3"};
 std::string DecodeSetting(Reader& in, const Field& field) {
   const std::uint8_t kind = in.Byte();
   switch (kind % 8) {
-    case 0: return in.Bytes(in.Byte() % 32);
-    case 5: return std::to_string(static_cast<std::int32_t>(in.Word()));
+    case 0:
+      return in.Bytes(in.Byte() % 32);
+    case 5:
+      return std::to_string(static_cast<std::int32_t>(in.Word()));
     case 6:
-    case 7: return field.byDefault;
-    default: break;
+    case 7:
+      return field.byDefault;
+    default:
+      break;
   }
   const long long value = field.min - 1 + in.Byte() % (field.max - field.min + 3);
   std::string text;
@@ -113,7 +117,8 @@ std::int32_t ExpectedSetting(std::string_view text) {
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   std::uint32_t value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+    value = value * 10 + (text[i++] - '0');
   if (negative) value = ~value + 1;
   std::int32_t result;
   std::memcpy(&result, &value, sizeof result);
@@ -252,7 +257,8 @@ void CheckText(const EngineState& before, std::string_view text,
   for (int y = 0; y < h; ++y) {
     const std::string_view line = text.substr(static_cast<std::size_t>(y) * (w + 2), w + 2);
     const unsigned char* row = DiveGrid.Row(y);
-    Check(line[w] == '\r' && line[w + 1] == '\n', "line does not end in CR LF after width bytes", y);
+    Check(line[w] == '\r' && line[w + 1] == '\n', "line does not end in CR LF after width bytes",
+          y);
     Check(std::memcmp(line.data(), row, w) == 0, "line is not the grid row's text", y);
     Check(row[w] == 0x00, "active row's text does not end at the width", y);
     Check(row[2 * w] == 0x00, "active row lost its NUL at twice the width", y);
@@ -260,7 +266,8 @@ void CheckText(const EngineState& before, std::string_view text,
       const auto b = static_cast<unsigned char>(line[x]);
       Check(b != 0x00, "NUL inside an active row's text", x, y);
       Check(allowed[b], "line byte comes from no phrase of this run", x, b);
-      Check(!(b == 0x20 && x + 1 < w && line[x + 1] == 0x20), "pair of spaces left in a line", x, y);
+      Check(!(b == 0x20 && x + 1 < w && line[x + 1] == 0x20), "pair of spaces left in a line", x,
+            y);
     }
   }
 
@@ -311,19 +318,22 @@ void CheckRun(const std::string& width, const std::string& height, const std::st
     Check(!produced, "run produced text where it must refuse");
     Check(text == refusal, "refusal is not the expected warning");
     Check(runCounter == before.runCounter, "refused run changed the run counter");
-    Check(std::memcmp(&DiveGrid, &before.grid, sizeof DiveGrid) == 0, "refused run changed the grid");
+    Check(std::memcmp(&DiveGrid, &before.grid, sizeof DiveGrid) == 0,
+          "refused run changed the grid");
     Check(outputText == before.output, "refused run changed the output text");
-    const bool settingsRefused = refusal == messages::kBadWidth || refusal == messages::kBadHeight ||
+    const bool settingsRefused = refusal == messages::kBadWidth ||
+                                 refusal == messages::kBadHeight ||
                                  refusal == messages::kBadBreakage;
-    Check(phraseCount == (settingsRefused ? before.phraseCount : count), "phrase count after refusal",
-          phraseCount);
+    Check(phraseCount == (settingsRefused ? before.phraseCount : count),
+          "phrase count after refusal", phraseCount);
     CheckTable(before, phrases, refusal == messages::kPhraseTooLong ? tooLongAt : 0);
   } else {
     ++counts.texts;
     Check(produced, "run refused valid input", static_cast<long>(phrases.size()));
     Check(text == outputText, "returned text is not the kept output text");
-    Check(runCounter == static_cast<std::int32_t>(static_cast<std::uint32_t>(before.runCounter) + 1u),
-          "successful run did not count once", runCounter, before.runCounter);
+    Check(
+        runCounter == static_cast<std::int32_t>(static_cast<std::uint32_t>(before.runCounter) + 1u),
+        "successful run did not count once", runCounter, before.runCounter);
     Check(phraseCount == count, "phrase count after a run", phraseCount, count);
     CheckTable(before, phrases, phrases.size());
     CheckText(before, text, phrases);

@@ -49,13 +49,28 @@ std::string PhraseBytes(Generator& g, unsigned maxLength) {
       continue;
     }
     switch (g.Below(9)) {
-      case 0: p += static_cast<char>('a' + g.Below(26)); break;
-      case 1: p += ' '; break;
-      case 2: p += "\x81\x5B"; break;                            // full-width long vowel
-      case 3: p += '\xB0'; break;                                // half-width long vowel
-      case 4: p += static_cast<char>(0xB6 + g.Below(10)); p += '\xDE'; break;  // kana + mark
-      case 5: p += "\x81\x40"; break;                            // full-width space
-      case 6: p += static_cast<char>(0xA6 + g.Below(56)); break; // half-width kana
+      case 0:
+        p += static_cast<char>('a' + g.Below(26));
+        break;
+      case 1:
+        p += ' ';
+        break;
+      case 2:
+        p += "\x81\x5B";
+        break;  // full-width long vowel
+      case 3:
+        p += '\xB0';
+        break;  // half-width long vowel
+      case 4:
+        p += static_cast<char>(0xB6 + g.Below(10));
+        p += '\xDE';
+        break;  // kana + mark
+      case 5:
+        p += "\x81\x40";
+        break;  // full-width space
+      case 6:
+        p += static_cast<char>(0xA6 + g.Below(56));
+        break;  // half-width kana
       default:
         p += static_cast<char>(0x82 + g.Below(3));
         p += static_cast<char>(0x40 + g.Below(0xBC));

@@ -122,7 +122,8 @@ std::vector<Case> TextCases() {
       {"default phrases", "60", "14", "3", DefaultPhrases()},
       // Every attempt of an empty phrase walks until it meets an occupied cell.
       {"256 empty phrases", "100", "30", "9", std::vector<std::string>(256)},
-      {"256 phrases of 100 bytes", "100", "30", "9", std::vector<std::string>(256, std::string(100, 'k'))},
+      {"256 phrases of 100 bytes", "100", "30", "9",
+       std::vector<std::string>(256, std::string(100, 'k'))},
       {"smallest grid", "30", "10", "0", DefaultPhrases()},
   };
 }
