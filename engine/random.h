@@ -55,6 +55,9 @@ class BorrowedRandom {
     state_ = detail::Advance(state_);
     return state_;
   }
+  // The state one draw ahead, without drawing it.
+  std::uint32_t PeekState() const { return detail::Advance(state_); }
+  void SkipTo(std::uint32_t state) { state_ = state; }
   std::int32_t Pick(std::int32_t a) { return detail::Scale(Next(), a); }
 
  private:

@@ -42,12 +42,17 @@ std::uint32_t StatesThatStayFrom(std::int32_t breakage) {
 
 std::int32_t Wobble(BorrowedRandom& random, std::uint32_t stayFrom, std::int32_t value,
                     std::int32_t limit) {
-  if ((random.NextState() & kDrawBits) >= stayFrom) return value;
-  // Branch-free: the direction is a coin toss the processor cannot predict.
-  value = WrapAdd(value, (random.NextState() & kHalfDrawBit) == 0 ? 1 : -1);
-  if (value < 0) value = 0;
-  if (value == limit) value = limit - 1;
-  return value;
+  // Branch-free, since whether and where it moves are chances the processor
+  // cannot predict: the move and its draw are worked out either way, and the
+  // second draw is kept only when the first says to move.
+  const std::uint32_t first = random.NextState();
+  const std::uint32_t second = random.PeekState();
+  const bool stays = (first & kDrawBits) >= stayFrom;
+  std::int32_t moved = WrapAdd(value, (second & kHalfDrawBit) == 0 ? 1 : -1);
+  if (moved < 0) moved = 0;
+  if (moved == limit) moved = limit - 1;
+  random.SkipTo(stays ? first : second);
+  return stays ? value : moved;
 }
 
 // Horizontal move per byte of a downward stroke's units.
