@@ -191,6 +191,8 @@ LRESULT CALLBACK CDialog::KeyFilter(int code, WPARAM wParam, LPARAM lParam) {
 bool CDialog::FilterKey(const MSG& msg) {
   if (msg.message != WM_KEYDOWN || !m_hWnd) return false;
   if (msg.hwnd != m_hWnd && !::IsChild(m_hWnd, msg.hwnd)) return false;
+  // Disabled while a box of its own is open: such keys are not the dialog's.
+  if (!::IsWindowEnabled(m_hWnd)) return false;
 
   HWND focus = ::GetFocus();
   if (focus != m_hWnd && !::IsChild(m_hWnd, focus)) focus = nullptr;
