@@ -201,7 +201,7 @@ bool CDialog::FilterKey(const MSG& msg) {
 
   switch (msg.wParam) {
     case VK_RETURN: {
-      // Wine clicks a focused button only when the focus came by keyboard.
+      // However the focus got there: Wine itself sends IDOK after a mouse click.
       if (wants & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
         PostCommand(::GetDlgCtrlID(focus), focus);
         return true;
