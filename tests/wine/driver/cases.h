@@ -1,0 +1,10 @@
+// The scenario groups; each is one CTest test, run in a Wine prefix of its own.
+#pragma once
+
+#include "suite.h"
+
+void start_group(Suite &suite);     // state after start, system menu, About box, help text
+void phrases_group(Suite &suite);   // adding, taking back and clearing phrases
+void dive_group(Suite &suite);      // starting runs: warnings and dive text
+void keys_group(Suite &suite);      // Enter and Esc per control, the ways to end
+void helpfile_group(Suite &suite);  // F1 and the program's name from its file name

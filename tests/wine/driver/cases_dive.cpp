@@ -1,0 +1,130 @@
+#include "cases.h"
+#include "kelpo.h"
+
+using namespace kelpo;
+
+namespace {
+
+std::string shift_jis(const std::wstring &text, bool *lossless) {
+  BOOL defaulted = FALSE;
+  int n = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, text.data(), (int)text.size(), nullptr, 0,
+                              nullptr, &defaulted);
+  std::string out(n, '\0');
+  WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, text.data(), (int)text.size(), out.data(), n,
+                      nullptr, &defaulted);
+  *lossless = !defaulted;
+  return out;
+}
+
+// The dive text: `height` lines of `width` Shift-JIS bytes, each ending in
+// CR LF, with something of the phrases on them.
+void check_dive_text(const std::wstring &text, int width, int height, const std::string &what) {
+  std::vector<std::wstring> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(L"\r\n", at);
+    if (end == std::wstring::npos)
+      ui::fail(what + ": the text does not end with CR LF: " + ui::quoted(text));
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  ui::check_eq((long long)lines.size(), height, what + ": number of lines");
+  bool any_phrase = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::wstring &line = lines[i];
+    std::string where = what + ": line " + std::to_string(i) + " " + ui::quoted(line);
+    ui::check(line.find_first_of(L"\r\n") == std::wstring::npos, where + " holds no lone CR or LF");
+    bool lossless = false;
+    std::string bytes = shift_jis(line, &lossless);
+    ui::check(lossless, where + " is Shift-JIS text");
+    ui::check_eq((long long)bytes.size(), width, where + ": width in bytes");
+    ui::check(line.find(L"  ") == std::wstring::npos, where + " has no two ASCII spaces in a row");
+    any_phrase |= line.find_first_not_of(L" 　") != std::wstring::npos;
+  }
+  ui::check(any_phrase, what + ": some phrase is on the canvas");
+}
+
+void successful_runs(const Suite &suite) {
+  App app(suite.exe);
+  struct Case {
+    const wchar_t *width, *height, *breakage;
+    int w, h;
+  };
+  // "060" also shows that the boxes are not rewritten with the parsed values.
+  const Case cases[] = {
+      {L"60", L"14", L"3", 60, 14},
+      {L"30", L"10", L"0", 30, 10},
+      {L"100", L"30", L"9", 100, 30},
+      {L"060", L"10", L"", 60, 10},
+  };
+  ui::set_text(app.control(kInput), L"そのまま");
+  for (const auto &c : cases) {
+    std::string what =
+        "start with " + ui::utf8(c.width) + "/" + ui::utf8(c.height) + "/" + ui::utf8(c.breakage);
+    ui::set_text(app.control(kWidth), c.width);
+    ui::set_text(app.control(kHeight), c.height);
+    ui::set_text(app.control(kBreakage), c.breakage);
+    ui::set_text(app.control(kOutput), L"");
+    app.press(kStart);
+    app.settle();
+    app.expect_no_box(what);
+    check_dive_text(app.text_of(kOutput), c.w, c.h, what);
+    ui::check_eq(app.phrases(), kDefaultPhrases, what + ": the list is unchanged");
+    ui::check_eq(app.text_of(kInput), L"そのまま", what + ": the input box is unchanged");
+    ui::check_eq(app.text_of(kWidth), c.width, what + ": the width box is unchanged");
+    ui::check_eq(app.text_of(kHeight), c.height, what + ": the height box is unchanged");
+    ui::check_eq(app.text_of(kBreakage), c.breakage, what + ": the breakage box is unchanged");
+  }
+}
+
+void refused_runs_keep_the_output(const Suite &suite) {
+  App app(suite.exe);
+  app.press(kStart);
+  app.settle();
+  app.expect_no_box("first start");
+  check_dive_text(app.text_of(kOutput), 60, 14, "first start");
+
+  // The user's own text in the output box, typed there.
+  app.focus_on(kOutput);
+  ui::post_chars(app.control(kOutput), L"手で書いた");
+  app.settle();
+  ui::check_eq(app.text_of(kOutput), L"手で書いた", "typed into the output box");
+
+  struct Case {
+    int control;
+    const wchar_t *value;
+    const wchar_t *message;
+  };
+  const Case cases[] = {
+      {kWidth, L"29", kBadWidth},  {kWidth, L"101", kBadWidth},  {kWidth, L"", kBadWidth},
+      {kHeight, L"9", kBadHeight}, {kHeight, L"31", kBadHeight}, {kBreakage, L"10", kBadBreakage},
+  };
+  for (const auto &c : cases) {
+    std::string what = "start with " + std::to_string(c.control) + " = " + ui::quoted(c.value);
+    std::wstring old = app.text_of(c.control);
+    ui::set_text(app.control(c.control), c.value);
+    app.press(kStart);
+    app.expect_warning(c.message, what);
+    ui::check_eq(app.text_of(kOutput), L"手で書いた", what + ": the output box keeps its text");
+    ui::check_eq(app.text_of(c.control), c.value, what + ": the box keeps the refused text");
+    ui::set_text(app.control(c.control), old);
+  }
+
+  // 31 full-width characters: 62 bytes, two more than the width.
+  std::wstring long_phrase(31, L'長');
+  ui::set_text(app.control(kInput), long_phrase);
+  app.focus_on(kInput);
+  app.key(VK_RETURN);
+  app.press(kStart);
+  app.expect_warning(kTooLong, "start with a phrase longer than the width");
+  ui::check_eq(app.text_of(kOutput), L"手で書いた",
+               "after the long phrase: the output box keeps its text");
+  ui::check_eq(app.phrases()[0], long_phrase, "after the long phrase: the list keeps it");
+}
+
+}  // namespace
+
+void dive_group(Suite &suite) {
+  suite.run("successful starts show the dive text", [&] { successful_runs(suite); });
+  suite.run("refused starts keep the output box", [&] { refused_runs_keep_the_output(suite); });
+}

@@ -1,0 +1,157 @@
+#include "cases.h"
+#include "kelpo.h"
+
+using namespace kelpo;
+
+namespace {
+
+std::vector<std::wstring> with_top(std::wstring top, std::vector<std::wstring> rest) {
+  rest.insert(rest.begin(), std::move(top));
+  return rest;
+}
+
+std::vector<std::wstring> without(std::vector<std::wstring> items, size_t index) {
+  items.erase(items.begin() + index);
+  return items;
+}
+
+// Enter adds the input box's text at the top, selects it, keeps the focus.
+void add_by_enter(const App &app, int focused, const std::wstring &text, const std::string &what) {
+  std::vector<std::wstring> before = app.phrases();
+  ui::set_text(app.control(kInput), text);
+  app.focus_on(focused);
+  app.key(VK_RETURN);
+  app.expect_no_box(what);
+  ui::check_eq(app.phrases(), with_top(text, before), what + ": phrase list");
+  ui::check_eq(app.text_of(kInput), text, what + ": input box keeps its text");
+  auto sel = ui::edit_selection(app.control(kInput));
+  ui::check(sel.first == 0 && sel.second == (int)text.size(),
+            what + ": the input box's text is all selected");
+  ui::check(app.focus() == app.control(focused), what + ": the focus stays where it was");
+}
+
+void enter_adds_from_each_control(const Suite &suite) {
+  App app(suite.exe);
+  struct Case {
+    int control;
+    const wchar_t *text;
+    const char *name;
+  };
+  const Case cases[] = {
+      {kInput, L"ヌボ１", "Enter in the input box"},
+      {kWidth, L"ﾇﾎﾞ 2", "Enter in the width box"},
+      {kHeight, L"ぬぼ３", "Enter in the height box"},
+      {kBreakage, L"nubo 4", "Enter in the breakage box"},
+      {kPhrases, L"ヌボ　５", "Enter in the phrase list"},
+      {kInput, L"", "Enter with an empty input box"},
+      {kInput, L"同じ", "Enter with a text"},
+      {kInput, L"同じ", "Enter again with the same text"},
+  };
+  for (const auto &c : cases) add_by_enter(app, c.control, c.text, c.name);
+  ui::check_eq(app.text_of(kWidth), L"60", "width box after the additions");
+}
+
+void too_many_phrases(const Suite &suite) {
+  App app(suite.exe);
+  for (int n = 1; n <= 24; ++n) {
+    std::wstring text = L"追加" + std::to_wstring(n);
+    std::string what = "addition " + std::to_string(n);
+    ui::set_text(app.control(kInput), text);
+    app.key(VK_RETURN);
+    if (n < 23) {
+      app.expect_no_box(what);
+      continue;
+    }
+    // The warning comes with the item already in the list.
+    ui::Box box = app.warning(what);
+    ui::check_eq(box.text, kTooMany, what + ": warning text");
+    std::vector<std::wstring> items = app.phrases();
+    ui::check_eq((long long)items.size(), 10 + n, what + ": list size while the warning is open");
+    ui::check_eq(items[0], text, what + ": the new item is on top while the warning is open");
+    ui::answer(box, IDOK);
+  }
+}
+
+void double_click_item(const App &app, int index) {
+  RECT r{};
+  HWND list = app.control(kPhrases);
+  ui::check(ui::send(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r)) != LB_ERR,
+            "item " + std::to_string(index) + " has a rectangle");
+  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(list, &p);
+  ui::mouse_double_click(p);
+}
+
+void take_back(const Suite &suite) {
+  App app(suite.exe);
+  std::vector<std::wstring> expected = kDefaultPhrases;
+  for (int index : {4, 0}) {
+    std::string what = "double-click on item " + std::to_string(index);
+    std::wstring item = expected[index];
+    ui::set_text(app.control(kInput), L"消える文");
+    app.focus_on(kWidth);
+    double_click_item(app, index);
+    ui::wait_until([&] { return app.text_of(kInput) == item; },
+                   what + ": the item's text is in the input box");
+    expected = without(expected, index);
+    ui::check_eq(app.phrases(), expected, what + ": the item is gone");
+    ui::check_eq(ui::list_selection(app.control(kPhrases)), LB_ERR,
+                 what + ": the list has no selection");
+    ui::wait_until([&] { return app.focus() == app.control(kInput); },
+                   what + ": the focus is in the input box");
+    auto sel = ui::edit_selection(app.control(kInput));
+    ui::check(sel.first == 0 && sel.second == (int)item.size(),
+              what + ": the input box's text is all selected");
+    app.expect_no_box(what);
+
+    // Enter puts it back at the top, unchanged.
+    app.key(VK_RETURN);
+    expected = with_top(item, expected);
+    ui::check_eq(app.phrases(), expected, what + ", then Enter");
+  }
+}
+
+void double_click_without_selection(const Suite &suite) {
+  App app(suite.exe);
+  HWND list = app.control(kPhrases);
+  ui::send(list, LB_SETCURSEL, (WPARAM)-1, 0);
+  ui::set_text(app.control(kInput), L"残らない");
+  app.focus_on(kHeight);
+  PostMessageW(app.dialog, WM_COMMAND, MAKEWPARAM(kPhrases, LBN_DBLCLK),
+               reinterpret_cast<LPARAM>(list));
+  app.settle();
+  app.expect_no_box("double-click notification without a selection");
+  ui::check_eq(app.text_of(kInput), L"", "the input box is emptied");
+  ui::check_eq(app.phrases(), kDefaultPhrases, "the list is unchanged");
+  ui::check(app.focus() == app.control(kInput), "the focus is in the input box");
+}
+
+void clear_then_start(const Suite &suite) {
+  App app(suite.exe);
+  ui::set_text(app.control(kInput), L"入力");
+  ui::set_text(app.control(kOutput), L"出力\r\n");
+  ui::set_text(app.control(kWidth), L"45");
+  app.press(kClear);
+  app.settle();
+  app.expect_no_box("クリア");
+  ui::check_eq(app.phrases(), {}, "the list after クリア");
+  ui::check_eq(app.text_of(kInput), L"", "the input box after クリア");
+  ui::check_eq(app.text_of(kOutput), L"", "the output box after クリア");
+  ui::check_eq(app.text_of(kWidth), L"45", "the width box after クリア");
+  ui::check_eq(app.text_of(kHeight), L"14", "the height box after クリア");
+  ui::check_eq(app.text_of(kBreakage), L"3", "the breakage box after クリア");
+  app.press(kStart);
+  app.expect_warning(kNoPhrases, "start after クリア");
+}
+
+}  // namespace
+
+void phrases_group(Suite &suite) {
+  suite.run("Enter adds the input box's text from each control",
+            [&] { enter_adds_from_each_control(suite); });
+  suite.run("the 23rd and 24th additions warn", [&] { too_many_phrases(suite); });
+  suite.run("double-click takes a phrase back", [&] { take_back(suite); });
+  suite.run("double-click notification without a selection",
+            [&] { double_click_without_selection(suite); });
+  suite.run("クリア, then start", [&] { clear_then_start(suite); });
+}

@@ -1,0 +1,98 @@
+#include "kelpo.h"
+
+namespace kelpo {
+
+const std::vector<std::wstring> kDefaultPhrases = {
+    L"なんで買ったんだろう？",
+    L"羨ましい",
+    L"欲しいｹﾞｰﾑ無い",
+    L"ｵﾓｼﾛｸﾅｲ",
+    L"何でこんな事に・・",
+    L"ドリキャスにしておけばよかった",
+    L"ﾁｸｼｮｳ",
+    L"買って損したー",
+    L"こんなﾊｽﾞじゃなかった",
+    L"ヌボって言われた",
+};
+const wchar_t kTooMany[] = L"入れすぎなんじゃｺﾞﾙｧ!!";
+const wchar_t kBadWidth[] = L"横サイズが間違っとるんじゃｺﾞﾙｧ!!";
+const wchar_t kBadHeight[] = L"縦サイズが間違っとるんじゃｺﾞﾙｧ!!";
+const wchar_t kBadBreakage[] = L"おのれが壊れとるんじゃｺﾞﾙｧ!!";
+const wchar_t kNoPhrases[] = L"なんか入れろやｺﾞﾙｧ!!";
+const wchar_t kTooLong[] = L"文章が長いんじゃｺﾞﾙｧ!!";
+const wchar_t kHelpText[] =
+    L"ダイブテキストが出来たら、手作業でコピペするモロ。\n"
+    L"後は適当にやってみるモロ。\n"
+    L"尚、このツールを使って被った被害はてめぇでなんとかするモロ。";
+const wchar_t kAboutCaption[] = L"kelpoのﾊﾞｰｼﾞｮﾝ情報";
+const wchar_t kAboutMenuItem[] = L"kelpo のﾊﾞｰｼﾞｮﾝ情報(&A)...";
+
+App::App(const std::wstring &exe, const std::wstring &name) : program(exe), name(name) {
+  dialog = program.wait_window(L"#32770", L"KTR");
+  ui::check(ui::responsive(dialog), "the dialog answers after start");
+}
+
+HWND App::control(int id) const {
+  HWND h = GetDlgItem(dialog, id);
+  if (!h) ui::fail("the dialog has no control " + std::to_string(id));
+  return h;
+}
+
+void App::focus_on(int id) const {
+  ui::move_focus(dialog, control(id));
+  ui::wait_until([&] { return focus() == control(id); },
+                 "focus moves to control " + std::to_string(id));
+}
+
+void App::key(UINT vk) const {
+  HWND f = focus();
+  ui::check(f != nullptr, "some control has the focus");
+  ui::post_key(f, vk);
+  settle();
+}
+
+void App::settle() const {
+  // A sent message overtakes posted ones, so a round trip alone does not
+  // show that posted keys were handled.  A marker posted after them does:
+  // the list's horizontal extent, which without WS_HSCROLL shows nothing.
+  static int marker = 0;
+  marker = marker % 50 + 1;
+  HWND list = control(kPhrases);
+  PostMessageW(list, LB_SETHORIZONTALEXTENT, marker, 0);
+  ui::wait_until([&] { return ui::send(list, LB_GETHORIZONTALEXTENT, 0, 0) == marker; },
+                 "the dialog handles the posted input");
+}
+
+ui::Box App::warning(const std::string &what) const {
+  ui::Box box = ui::wait_box(dialog, what);
+  ui::check_eq(box.caption, name, what + ": caption of the warning box");
+  ui::check(ui::visible_buttons(box.hwnd) == std::vector<int>{IDOK},
+            what + ": the warning box has one button, OK");
+  ui::check(!IsWindowEnabled(dialog), what + ": the dialog is disabled while the box is open");
+  return box;
+}
+
+void App::expect_warning(const std::wstring &text, const std::string &what) const {
+  ui::Box box = warning(what);
+  ui::check_eq(box.text, text, what + ": text of the warning box");
+  ui::answer(box, IDOK);
+  ui::wait_until([&] { return IsWindowEnabled(dialog) != FALSE; },
+                 what + ": the dialog is enabled again");
+}
+
+void App::expect_no_box(const std::string &what) const {
+  settle();
+  // A box would be open by now: the handler that opens it runs before the
+  // dialog's thread can answer; its creation is polled briefly all the same.
+  bool appeared = ui::wait_for([&] { return !ui::owned_dialogs(dialog).empty(); }, 300);
+  if (appeared) {
+    ui::Box box = ui::read_box(ui::owned_dialogs(dialog)[0]);
+    ui::fail(what + ": unexpected box " + ui::quoted(box.caption) + " " + ui::quoted(box.text));
+  }
+}
+
+void App::expect_ends(const std::string &what) {
+  ui::check(program.wait_exit(), what + ": the process ends");
+}
+
+}  // namespace kelpo

@@ -1,0 +1,67 @@
+// kelpo's main dialog as the scenarios see it: the program started, its
+// dialog found, its controls by ID, and the texts it shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui.h"
+
+namespace kelpo {
+
+enum Control : int {
+  kStart = 1001,
+  kOutput = 1003,
+  kWidth = 1004,
+  kHeight = 1005,
+  kBreakage = 1006,
+  kPhrases = 1007,
+  kInput = 1008,
+  kRetreat = 1009,
+  kClear = 1010,
+  kHelpMe = 1011,
+};
+
+constexpr int kAboutCommand = 16;
+
+extern const std::vector<std::wstring> kDefaultPhrases;
+extern const wchar_t kTooMany[];
+extern const wchar_t kBadWidth[];
+extern const wchar_t kBadHeight[];
+extern const wchar_t kBadBreakage[];
+extern const wchar_t kNoPhrases[];
+extern const wchar_t kTooLong[];
+extern const wchar_t kHelpText[];
+extern const wchar_t kAboutCaption[];
+extern const wchar_t kAboutMenuItem[];
+
+class App {
+ public:
+  // Starts exe and waits until its dialog is shown and answers.
+  explicit App(const std::wstring &exe, const std::wstring &name = L"kelpo");
+
+  ui::Program program;
+  HWND dialog = nullptr;
+  std::wstring name;  // the caption of its message boxes
+
+  HWND control(int id) const;
+  std::wstring text_of(int id) const { return ui::text(control(id)); }
+  std::vector<std::wstring> phrases() const { return ui::list_items(control(kPhrases)); }
+  HWND focus() const { return ui::focus_of(program.thread_id()); }
+  void focus_on(int id) const;
+  // Enter (or another key) posted to the focused control.
+  void key(UINT vk) const;
+  void press(int id) const { ui::click(control(id)); }
+  // Waits until the input has been handled: the dialog answers a sent message.
+  void settle() const;
+
+  // The one message box now open, checked to carry the program's name.
+  ui::Box warning(const std::string &what) const;
+  // Expects a warning with exactly this text and closes it with OK.
+  void expect_warning(const std::wstring &text, const std::string &what) const;
+  // Expects no box at all after the last input was handled.
+  void expect_no_box(const std::string &what) const;
+  void expect_ends(const std::string &what);
+};
+
+}  // namespace kelpo

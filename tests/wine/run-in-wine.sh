@@ -1,0 +1,68 @@
+#!/bin/bash
+# Runs one command in a Wine prefix and an Xvfb display of its own, both made
+# for this run under a temporary folder and removed afterwards, whatever the
+# outcome.  Usage: run-in-wine.sh [--locale LOCALE] COMMAND [ARGS...]
+# COMMAND sees WINEPREFIX, DISPLAY and KELPO_WINE_TMP (the temporary folder).
+set -u
+
+locale=C.UTF-8
+if [ "${1-}" = --locale ]; then
+  locale=$2
+  shift 2
+fi
+[ $# -gt 0 ] || { echo "usage: $0 [--locale LOCALE] COMMAND [ARGS...]" >&2; exit 2; }
+
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelpo-wine.XXXXXX") || exit 1
+xvfb_pid=
+
+cleanup() {
+  if [ -d "$tmp/prefix" ]; then
+    WINEPREFIX=$tmp/prefix wineserver -k >/dev/null 2>&1
+    WINEPREFIX=$tmp/prefix wineserver -w >/dev/null 2>&1
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+# Xvfb picks a free display number itself and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$tmp/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -s "$tmp/display" ]; then
+  echo "run-in-wine: Xvfb did not start" >&2
+  cat "$tmp/xvfb.log" >&2
+  exit 1
+fi
+
+export DISPLAY=:$(head -n1 "$tmp/display")
+export WINEPREFIX=$tmp/prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export LC_ALL=$locale
+export KELPO_WINE_TMP=$tmp
+unset LANG LANGUAGE
+
+if ! wineboot -i >"$tmp/wineboot.log" 2>&1 || ! wineserver -w; then
+  echo "run-in-wine: wineboot failed" >&2
+  cat "$tmp/wineboot.log" >&2
+  exit 1
+fi
+
+# regedit wants UTF-16LE with a byte-order mark to keep the Japanese names.
+{ printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$here/prefix.reg"; } >"$tmp/prefix.reg" || exit 1
+if ! wine regedit /S "$(winepath -w "$tmp/prefix.reg")"; then
+  echo "run-in-wine: regedit failed" >&2
+  exit 1
+fi
+
+"$@"
