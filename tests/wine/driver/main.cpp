@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "cases.h"
+#include "resources.h"
 #include "ui.h"
 
 int wmain(int argc, wchar_t **argv) {
@@ -14,7 +15,7 @@ int wmain(int argc, wchar_t **argv) {
   };
   const Group groups[] = {
       {L"start", start_group}, {L"phrases", phrases_group},   {L"dive", dive_group},
-      {L"keys", keys_group},   {L"helpfile", helpfile_group},
+      {L"keys", keys_group},   {L"helpfile", helpfile_group}, {L"resources", resources_group},
   };
   if (argc != 3) {
     std::fprintf(stderr, "usage: kelpo-ui-test GROUP PROGRAM.exe\n");

@@ -1,0 +1,345 @@
+#include "resources.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "pe.h"
+#include "ui.h"
+
+namespace {
+
+constexpr uint16_t kJapanese = 0x411;
+constexpr uint32_t kNoId = 0xFFFFFFFF;  // -1, the ID of statics nobody addresses
+constexpr uint16_t kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kListBox = 0x83;
+
+std::wstring w(const std::u16string &s) { return std::wstring(s.begin(), s.end()); }
+
+std::string ord_name(const pe::NameOrId &n) {
+  return n.is_id ? std::to_string(n.id) : ui::quoted(w(n.name));
+}
+
+pe::Bytes read_file(const std::wstring &path) {
+  FILE *f = _wfopen(path.c_str(), L"rb");
+  if (!f) ui::fail("cannot open " + ui::utf8(path));
+  pe::Bytes data;
+  unsigned char buf[65536];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) data.insert(data.end(), buf, buf + n);
+  fclose(f);
+  return data;
+}
+
+const pe::Resource &find(const pe::Image &image, uint16_t type, uint16_t name) {
+  for (const auto &r : image.resources)
+    if (r.type == type && r.name == name) return r;
+  ui::fail("no resource of type " + std::to_string(type) + " named " + std::to_string(name));
+}
+
+// The dialog manager takes a class by number or by its name alike.
+bool is_class(const pe::NameOrId &cls, uint16_t ordinal) {
+  if (cls.is_id) return cls.id == ordinal;
+  static const wchar_t *names[] = {L"button", L"edit", L"static", L"listbox"};
+  std::wstring name = w(cls.name);
+  std::transform(name.begin(), name.end(), name.begin(), ::towlower);
+  return ordinal >= kButton && ordinal <= kListBox && name == names[ordinal - kButton];
+}
+
+struct Expected {
+  uint16_t window_class;
+  uint32_t id;
+  const wchar_t *text;  // nullptr: checked apart
+  int16_t x, y, cx, cy;
+  uint32_t style;
+};
+
+void check_items(const pe::Dialog &d, const std::vector<Expected> &want, const std::string &what) {
+  ui::check_eq((long long)d.items.size(), (long long)want.size(), what + ": number of controls");
+  for (size_t i = 0; i < want.size(); ++i) {
+    const pe::DialogItem &got = d.items[i];
+    const Expected &e = want[i];
+    std::string at = what + ": control " + std::to_string(i);
+    ui::check(is_class(got.window_class, e.window_class),
+              at + ": class " + ord_name(got.window_class) + ", expected " +
+                  std::to_string(e.window_class));
+    ui::check_eq(got.id, e.id, at + ": ID");
+    if (e.text) {
+      ui::check(!got.text.is_id, at + ": text is a string");
+      ui::check_eq(w(got.text.name), e.text, at + ": text");
+    }
+    ui::check(got.x == e.x && got.y == e.y && got.cx == e.cx && got.cy == e.cy,
+              at + ": rectangle " + std::to_string(got.x) + "," + std::to_string(got.y) + "," +
+                  std::to_string(got.cx) + "," + std::to_string(got.cy) + ", expected " +
+                  std::to_string(e.x) + "," + std::to_string(e.y) + "," + std::to_string(e.cx) +
+                  "," + std::to_string(e.cy));
+    char buf[64];
+    std::snprintf(buf, sizeof buf, ": style 0x%08X, expected 0x%08X", got.style, e.style);
+    ui::check(got.style == e.style, at + buf);
+    ui::check_eq(got.ex_style, 0, at + ": extended style");
+    ui::check_eq(got.help_id, 0, at + ": help ID");
+  }
+}
+
+void check_style(uint32_t got, uint32_t want, const std::string &what) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, ": 0x%08X, expected 0x%08X", got, want);
+  ui::check(got == want, what + buf);
+}
+
+void check_font(const pe::Dialog &d, const std::string &what) {
+  ui::check(d.has_font, what + ": has a font");
+  ui::check_eq(d.point_size, 9, what + ": font size");
+  ui::check_eq(w(d.face), L"ＭＳ Ｐゴシック", what + ": font face");
+}
+
+void main_dialog(const pe::Image &image) {
+  pe::Dialog d = pe::read_dialog(find(image, 5, 102).data);
+  ui::check(d.extended, "dialog 102 is a DIALOGEX template");
+  check_style(d.style, 0x90C800C0, "dialog 102: style");
+  check_style(d.ex_style, WS_EX_APPWINDOW, "dialog 102: extended style");
+  ui::check_eq(d.help_id, 0, "dialog 102: help ID");
+  ui::check(d.x == 0 && d.y == 0 && d.cx == 338 && d.cy == 205, "dialog 102: 338 x 205 at 0, 0");
+  ui::check(!d.menu.is_id && d.menu.name.empty(), "dialog 102: no menu");
+  ui::check(!d.window_class.is_id && d.window_class.name.empty(),
+            "dialog 102: no class of its own");
+  ui::check_eq(w(d.caption), L"KTR", "dialog 102: caption");
+  check_font(d, "dialog 102");
+  ui::check_eq(d.weight, 0, "dialog 102: font weight");
+  ui::check_eq(d.italic, 0, "dialog 102: font italic");
+  ui::check_eq(d.charset, 1, "dialog 102: font character set");
+
+  const uint32_t base = WS_CHILD | WS_VISIBLE;
+  const uint32_t label = base | WS_GROUP | SS_LEFT | SS_CENTERIMAGE;
+  const uint32_t number = base | WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL;
+  const uint32_t button = base | WS_TABSTOP | BS_PUSHBUTTON;
+  check_items(
+      d,
+      {
+          {kStatic, kNoId, nullptr, 31, 7, 234, 27, base | WS_GROUP | SS_LEFT},
+          {kButton, 1001, L"ダイブ開始", 155, 175, 176, 19, button},
+          {kEdit, 1003, L"", 155, 50, 176, 120,
+           base | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOHSCROLL |
+               ES_WANTRETURN},
+          {kEdit, 1004, L"", 75, 150, 25, 14, number},
+          {kEdit, 1005, L"", 75, 165, 25, 14, number},
+          {kEdit, 1006, L"", 75, 180, 25, 14, number},
+          {kStatic, kNoId, L"横サイズ（30-100）", 5, 150, 68, 13, label},
+          {kStatic, kNoId, L"縦サイズ（10-30）", 5, 165, 68, 13, label},
+          {kStatic, kNoId, L"ヌボの壊れ具合(0-9)", 5, 180, 68, 13, label},
+          {kStatic, kNoId, L"ケルポ　テキスト出力　（気に入ったらコピペ）", 155, 35, 155, 15,
+           label},
+          {kListBox, 1007, L"", 5, 65, 140, 75,
+           base | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_SORT |
+               LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL},
+          {kEdit, 1008, L"", 5, 50, 140, 15, base | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
+          {kStatic, kNoId, L"ヌボのつぶやき　テキスト入力", 5, 35, 140, 15, label},
+          {kButton, 1009, L"ひっこむ", 270, 5, 60, 15, button},
+          {kButton, 1010, L"クリア", 115, 150, 30, 20, button},
+          {kButton, 1011, L"たすけて", 115, 175, 30, 20, button},
+          {kStatic, kNoId, nullptr, 7, 7, 20, 20, base | SS_ICON},
+      },
+      "dialog 102");
+
+  // The title label: three lines joined by line feeds.
+  const pe::NameOrId &title = d.items[0].text;
+  ui::check(!title.is_id, "dialog 102: the title label has a text");
+  std::wstring t = w(title.name);
+  ui::check(std::count(t.begin(), t.end(), L'\n') == 2 && t.find(L'\r') == std::wstring::npos &&
+                t.front() != L'\n' && t.back() != L'\n' && t.find(L"\n\n") == std::wstring::npos,
+            "dialog 102: the title label is three lines joined by LF: " + ui::quoted(t));
+  ui::check(d.items[16].text == 128, "dialog 102: the icon control shows icon 128");
+}
+
+void about_dialog(const pe::Image &image) {
+  pe::Dialog d = pe::read_dialog(find(image, 5, 100).data);
+  ui::check(!d.extended, "dialog 100 is a classic DIALOG template");
+  check_style(d.style, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+              "dialog 100: style");
+  check_style(d.ex_style, 0, "dialog 100: extended style");
+  ui::check(d.x == 0 && d.y == 0 && d.cx == 235 && d.cy == 55, "dialog 100: 235 x 55 at 0, 0");
+  ui::check(!d.menu.is_id && d.menu.name.empty(), "dialog 100: no menu");
+  ui::check(!d.window_class.is_id && d.window_class.name.empty(), "dialog 100: the default class");
+  ui::check_eq(w(d.caption), L"kelpoのﾊﾞｰｼﾞｮﾝ情報", "dialog 100: caption");
+  check_font(d, "dialog 100");
+  const uint32_t base = WS_CHILD | WS_VISIBLE;
+  const uint32_t id_minus_1 = kNoId;  // a DIALOG's 16-bit -1, widened
+  check_items(
+      d,
+      {
+          {kStatic, id_minus_1, nullptr, 11, 17, 20, 20, base | SS_ICON},
+          {kStatic, id_minus_1, L"kelpo Version 1.0", 40, 10, 119, 8,
+           base | WS_GROUP | SS_LEFT | SS_NOPREFIX},
+          {kStatic, id_minus_1, nullptr, 40, 25, 119, 8, base | WS_GROUP | SS_LEFT},
+          {kButton, IDOK, L"OK", 178, 7, 50, 14, base | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
+      },
+      "dialog 100");
+  ui::check(d.items[0].text == 128, "dialog 100: the icon control shows icon 128");
+  ui::check(!d.items[2].text.is_id && !d.items[2].text.name.empty(),
+            "dialog 100: the copyright line has a text");
+}
+
+void strings(const pe::Image &image) {
+  std::vector<std::u16string> block = pe::read_string_block(find(image, 6, 7).data);
+  for (int i = 0; i < 16; ++i) {
+    int id = 96 + i;
+    if (id == 101)
+      ui::check_eq(w(block[i]), L"kelpo のﾊﾞｰｼﾞｮﾝ情報(&A)...", "string 101");
+    else
+      ui::check(block[i].empty(), "string " + std::to_string(id) + " is absent");
+  }
+}
+
+void version(const pe::Image &image) {
+  pe::VersionNode root = pe::read_version(find(image, 16, 1).data);
+  ui::check_eq(w(root.key), L"VS_VERSION_INFO", "version block: root key");
+  ui::check(root.value.size() == 52, "version block: a fixed part of 52 bytes");
+  auto field = [&](int i) {
+    const uint8_t *p = &root.value[4 * i];
+    return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+  };
+  ui::check_eq(field(0), 0xFEEF04BD, "version block: signature");
+  ui::check(field(2) == 0x00010000 && field(3) == 0x00000001,
+            "version block: file version 1.0.0.1");
+  ui::check(field(4) == 0x00010000 && field(5) == 0x00000001,
+            "version block: product version 1.0.0.1");
+  ui::check_eq(field(6), 0x3F, "version block: flags mask");
+  ui::check_eq(field(7), 0, "version block: flags");
+  ui::check_eq(field(8), 4, "version block: file OS");
+  ui::check_eq(field(9), 1, "version block: file type");
+  ui::check_eq(field(10), 0, "version block: file subtype");
+  ui::check(field(11) == 0 && field(12) == 0, "version block: no file date");
+
+  const pe::VersionNode *sfi = root.child(u"StringFileInfo");
+  ui::check(sfi && sfi->children.size() == 1, "version block: one string table");
+  const pe::VersionNode &table = sfi->children[0];
+  ui::check_eq(w(table.key), L"041104B0", "version block: string table key");
+  const std::vector<std::pair<std::wstring, std::wstring>> want = {
+      {L"CompanyName", L""},
+      {L"FileDescription", L"kelpo MFC ｱﾌﾟﾘｹｰｼｮﾝ"},
+      {L"FileVersion", L"1, 0, 0, 1"},
+      {L"InternalName", L"kelpo"},
+      {L"LegalCopyright", L"*"},
+      {L"LegalTrademarks", L""},
+      {L"OriginalFilename", L"kelpo.EXE"},
+      {L"ProductName", L"kelpo ｱﾌﾟﾘｹｰｼｮﾝ"},
+      {L"ProductVersion", L"1, 0, 0, 1"},
+  };
+  std::vector<std::wstring> keys, want_keys;
+  for (const auto &c : table.children) keys.push_back(w(c.key));
+  for (const auto &[k, v] : want) want_keys.push_back(k);
+  ui::check_eq(keys, want_keys, "version block: entries in order");
+  for (size_t i = 0; i < want.size(); ++i) {
+    const std::wstring got = w(table.children[i].text);
+    if (want[i].second == L"*")
+      ui::check(!got.empty(), "version block: LegalCopyright is not empty");
+    else
+      ui::check_eq(got, want[i].second, "version block: " + ui::utf8(want[i].first));
+  }
+
+  const pe::VersionNode *vfi = root.child(u"VarFileInfo");
+  ui::check(vfi != nullptr, "version block: VarFileInfo");
+  const pe::VersionNode *tr = vfi->child(u"Translation");
+  ui::check(tr && tr->value.size() == 4, "version block: one translation pair");
+  uint16_t lang = uint16_t(tr->value[0] | tr->value[1] << 8);
+  uint16_t cp = uint16_t(tr->value[2] | tr->value[3] << 8);
+  ui::check(lang == kJapanese && cp == 1200, "version block: translation 0x411, 1200");
+}
+
+// The standard 16-colour palette, 0xRRGGBB.
+const uint32_t kStandardPalette[16] = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+
+void icon(const pe::Image &image) {
+  std::vector<pe::IconEntry> entries = pe::read_icon_group(find(image, 14, 128).data);
+  ui::check_eq((long long)entries.size(), 2, "icon 128: number of images");
+  std::set<int> sizes;
+  for (const auto &e : entries) {
+    std::string what = "icon 128: image " + std::to_string(e.icon_id);
+    pe::IconImage img = pe::read_icon_image(find(image, 3, e.icon_id).data);
+    ui::check(img.width == e.width && img.height == e.height && img.width == img.height,
+              what + ": square, as the group says");
+    sizes.insert(img.width);
+    ui::check_eq(img.bit_count, 4, what + ": bits per pixel");
+    ui::check_eq(img.planes, 1, what + ": planes");
+    ui::check_eq(img.compression, 0, what + ": uncompressed");
+    ui::check(img.palette.size() == 16 &&
+                  std::equal(img.palette.begin(), img.palette.end(), kStandardPalette),
+              what + ": the standard 16-colour palette");
+    ui::check(e.colour_count == 16 && e.bit_count == 4,
+              what + ": the group entry says 16 colours, 4 bits");
+    // Black outlines, white and red letters, the rest transparent.
+    std::set<uint32_t> colours;
+    int transparent = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        if (img.opaque[y][x])
+          colours.insert(img.palette[img.pixels[y][x]]);
+        else
+          ++transparent;
+      }
+    ui::check(colours == std::set<uint32_t>{0x000000, 0xFFFFFF, 0xFF0000},
+              what + ": the opaque pixels are black, white and red");
+    ui::check(transparent > 0, what + ": has transparent pixels");
+    ui::check(!img.opaque[0][img.width - 1] && !img.opaque[img.height - 1][0],
+              what + ": the top right and bottom left corners are transparent");
+  }
+  ui::check(sizes == std::set<int>{16, 32}, "icon 128: a 32x32 and a 16x16 image");
+}
+
+void inventory(const pe::Image &image) {
+  std::set<uint16_t> icon_images;
+  for (const auto &e : pe::read_icon_group(find(image, 14, 128).data))
+    icon_images.insert(e.icon_id);
+  for (const auto &r : image.resources) {
+    std::string what = "resource type " + ord_name(r.type) + " name " + ord_name(r.name);
+    char lang[16];
+    std::snprintf(lang, sizeof lang, "0x%X", r.language);
+    ui::check(r.language == kJapanese, what + ": language " + lang + ", expected 0x411");
+    bool known = (r.type == 5 && (r.name == 100 || r.name == 102)) ||
+                 (r.type == 6 && r.name == 7) || (r.type == 14 && r.name == 128) ||
+                 (r.type == 16 && r.name == 1) ||
+                 (r.type == 3 && r.name.is_id && icon_images.count(r.name.id)) || r.type == 24;
+    ui::check(known, what + " is not one of the program's resources");
+  }
+}
+
+void imports(const pe::Image &image) {
+  static const char *system[] = {"kernel32.dll", "user32.dll",   "gdi32.dll",    "msvcrt.dll",
+                                 "advapi32.dll", "shell32.dll",  "comctl32.dll", "ole32.dll",
+                                 "oleaut32.dll", "comdlg32.dll", "ucrtbase.dll", "ntdll.dll"};
+  ui::check(!image.imports.empty(), "the program imports from some DLL");
+  for (const auto &dll : image.imports) {
+    std::string lower = dll;
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    bool ok = lower.rfind("api-ms-win-", 0) == 0 ||
+              std::find(std::begin(system), std::end(system), lower) != std::end(system);
+    ui::check(ok, "the program imports " + dll + ", which is not a system DLL");
+  }
+}
+
+}  // namespace
+
+void resources_group(Suite &suite) {
+  pe::Image image;
+  suite.run("the program is a PE image", [&] { image = pe::read_image(read_file(suite.exe)); });
+  if (suite.failed) return;
+  auto run = [&](const std::string &name, void (*check)(const pe::Image &)) {
+    suite.run(name, [&] {
+      try {
+        check(image);
+      } catch (const pe::Error &e) {
+        ui::fail(std::string("malformed: ") + e.what());
+      }
+    });
+  };
+  run("resources: all Japanese, none unexpected", inventory);
+  run("main dialog template", main_dialog);
+  run("About box template", about_dialog);
+  run("string table", strings);
+  run("version block", version);
+  run("icon", icon);
+  run("imports: system DLLs only", imports);
+}

@@ -1,0 +1,7 @@
+// Checks of the resources and imports built into the program, read from its
+// file.
+#pragma once
+
+#include "suite.h"
+
+void resources_group(Suite &suite);
