@@ -8,3 +8,5 @@ void phrases_group(Suite &suite);   // adding, taking back and clearing phrases
 void dive_group(Suite &suite);      // starting runs: warnings and dive text
 void keys_group(Suite &suite);      // Enter and Esc per control, the ways to end
 void helpfile_group(Suite &suite);  // F1 and the program's name from its file name
+// Not a test: a finished dive held on screen for screenshot.sh.
+void screenshot_group(Suite &suite);

@@ -13,10 +13,17 @@ int wmain(int argc, wchar_t **argv) {
     const wchar_t *name;
     void (*run)(Suite &);
   };
+  // clang-format off
   const Group groups[] = {
-      {L"start", start_group}, {L"phrases", phrases_group},   {L"dive", dive_group},
-      {L"keys", keys_group},   {L"helpfile", helpfile_group}, {L"resources", resources_group},
+      {L"start", start_group},
+      {L"phrases", phrases_group},
+      {L"dive", dive_group},
+      {L"keys", keys_group},
+      {L"helpfile", helpfile_group},
+      {L"resources", resources_group},
+      {L"screenshot", screenshot_group},
   };
+  // clang-format on
   if (argc != 3) {
     std::fprintf(stderr, "usage: kelpo-ui-test GROUP PROGRAM.exe\n");
     return 2;

@@ -1,0 +1,29 @@
+#!/bin/bash
+# Renders kelpo's main dialog after a dive into a PNG, under Wine on a
+# virtual display.  Usage: screenshot.sh DRIVER.exe KELPO.exe OUT.png
+set -u
+[ $# -eq 3 ] || { echo "usage: $0 DRIVER.exe KELPO.exe OUT.png" >&2; exit 2; }
+here=$(cd "$(dirname "$0")" && pwd)
+out=$(realpath -m "$3")
+mkdir -p "$(dirname "$out")"
+
+exec "$here/run-in-wine.sh" --locale ja_JP.UTF-8 bash -c '
+  wine "$1" screenshot "$2" &
+  driver=$!
+  for _ in $(seq 600); do
+    [ -e "$KELPO_WINE_TMP/ready" ] && break
+    kill -0 $driver 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -e "$KELPO_WINE_TMP/ready" ]; then
+    echo "screenshot: the dialog did not get ready" >&2
+    wait $driver
+    exit 1
+  fi
+  read -r w h x y <"$KELPO_WINE_TMP/ready"
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$3"
+  status=$?
+  touch "$KELPO_WINE_TMP/shot-done"
+  wait $driver || exit 1
+  exit $status
+' screenshot "$1" "$2" "$out"
