@@ -57,10 +57,11 @@ void expect_help_request(App &app, const std::wstring &help_file, const std::str
 }
 
 void expect_no_help_request(App &app, const std::string &what) {
-  app.settle();
-  // The help engine is another process; give it the time it takes to show up.
+  // The help engine is another process, and the program waits for it while
+  // its box is open: look for the box first, for the time it takes to show.
   bool appeared = ui::wait_for([] { return find_help_error() != nullptr; }, 3000);
   ui::check(!appeared, what + ": no help file is asked for");
+  app.settle();
   app.expect_no_box(what);
 }
 

@@ -53,14 +53,18 @@ void App::key(UINT vk) const {
 
 void App::settle() const {
   // A sent message overtakes posted ones, so a round trip alone does not
-  // show that posted keys were handled.  A marker posted after them does:
-  // the list's horizontal extent, which without WS_HSCROLL shows nothing.
+  // show that posted input was handled.  A marker posted after it does: the
+  // list's horizontal extent, which without WS_HSCROLL shows nothing.  The
+  // handlers may post messages of their own (a key's command, WM_CLOSE then
+  // IDCANCEL), so the marker goes round three times.
   static int marker = 0;
-  marker = marker % 50 + 1;
   HWND list = control(kPhrases);
-  PostMessageW(list, LB_SETHORIZONTALEXTENT, marker, 0);
-  ui::wait_until([&] { return ui::send(list, LB_GETHORIZONTALEXTENT, 0, 0) == marker; },
-                 "the dialog handles the posted input");
+  for (int round = 0; round < 3; ++round) {
+    marker = marker % 50 + 1;
+    PostMessageW(list, LB_SETHORIZONTALEXTENT, marker, 0);
+    ui::wait_until([&] { return ui::send(list, LB_GETHORIZONTALEXTENT, 0, 0) == marker; },
+                   "the dialog handles the posted input");
+  }
 }
 
 ui::Box App::warning(const std::string &what) const {

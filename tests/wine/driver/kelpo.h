@@ -52,7 +52,7 @@ class App {
   // Enter (or another key) posted to the focused control.
   void key(UINT vk) const;
   void press(int id) const { ui::click(control(id)); }
-  // Waits until the input has been handled: the dialog answers a sent message.
+  // Waits until posted input, and what its handlers post in turn, is handled.
   void settle() const;
 
   // The one message box now open, checked to carry the program's name.

@@ -78,11 +78,13 @@ void wait_until(const std::function<bool()> &pred, const std::string &what, DWOR
 }
 
 std::wstring windows_path(const std::wstring &path) {
-  if (path.empty() || path[0] != L'/') return path;
-  std::wstring out = L"Z:" + path;
+  std::wstring out = path;
   for (auto &c : out)
     if (c == L'/') c = L'\\';
-  return out;
+  if (!path.empty() && path[0] == L'/') return L"Z:" + out;
+  wchar_t full[MAX_PATH];
+  DWORD n = GetFullPathNameW(out.c_str(), MAX_PATH, full, nullptr);
+  return n > 0 && n < MAX_PATH ? std::wstring(full, n) : out;
 }
 
 Program::Program(const std::wstring &exe) {

@@ -37,7 +37,8 @@ bool wait_for(const std::function<bool()> &pred, DWORD timeout_ms = kTimeout);
 void wait_until(const std::function<bool()> &pred, const std::string &what,
                 DWORD timeout_ms = kTimeout);
 
-// A unix path ("/x/y") as Wine's drive Z: sees it; other paths unchanged.
+// A full Windows path: a unix path ("/x/y") as Wine's drive Z: sees it, a
+// relative one completed.
 std::wstring windows_path(const std::wstring &path);
 
 // A started program; terminated on destruction if it still runs.
