@@ -3,6 +3,8 @@
 # for this run under a temporary folder and removed afterwards, whatever the
 # outcome.  Usage: run-in-wine.sh [--locale LOCALE] COMMAND [ARGS...]
 # COMMAND sees WINEPREFIX, DISPLAY and KELPO_WINE_TMP (the temporary folder).
+# It is stopped after KELPO_WINE_TIMEOUT seconds (default 240), so that the
+# clean-up still runs before a harness's own timeout would kill this script.
 set -u
 
 locale=C.UTF-8
@@ -48,7 +50,8 @@ export DISPLAY=:$(head -n1 "$tmp/display")
 export WINEPREFIX=$tmp/prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export LC_ALL=$locale
+# bash warns that it lacks the locale; Wine only reads the name.
+{ export LC_ALL=$locale; } 2>/dev/null
 export KELPO_WINE_TMP=$tmp
 unset LANG LANGUAGE
 
@@ -65,4 +68,7 @@ if ! wine regedit /S "$(winepath -w "$tmp/prefix.reg")"; then
   exit 1
 fi
 
-"$@"
+timeout --kill-after=10 "${KELPO_WINE_TIMEOUT:-240}" "$@"
+status=$?
+[ $status -eq 124 ] && echo "run-in-wine: stopped after ${KELPO_WINE_TIMEOUT:-240} s: $*" >&2
+exit $status

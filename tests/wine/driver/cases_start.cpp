@@ -46,6 +46,13 @@ void state_after_start(const Suite &suite) {
   ui::check_eq(app.text_of(kInput), L"", "input box");
   ui::check_eq(app.text_of(kOutput), L"", "output box");
   ui::check(app.focus() == app.control(kInput), "the focus is in the input box");
+  LONG style = GetWindowLongW(app.dialog, GWL_STYLE);
+  ui::check((style & (WS_CAPTION | WS_SYSMENU)) == (WS_CAPTION | WS_SYSMENU),
+            "the dialog has a caption and a system menu");
+  ui::check((style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME)) == 0,
+            "the dialog has no minimise box, maximise box or sizing border");
+  ui::check((GetWindowLongW(app.dialog, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0,
+            "the dialog has a taskbar button of its own (WS_EX_APPWINDOW)");
 
   RECT dlg, work;
   GetWindowRect(app.dialog, &dlg);

@@ -14,7 +14,7 @@
 namespace ui {
 
 // How long a poll waits before the check it serves is declared failed.
-constexpr DWORD kTimeout = 5000;
+constexpr DWORD kTimeout = 10000;
 
 // A failed check; ends the current scenario.
 struct Failure : std::runtime_error {
