@@ -1,0 +1,51 @@
+// What kelpo's dialog must show, worked out from what was put into it: the
+// engine's checks on the texts it is handed, the form of a dive text, and a
+// few driver helpers (settling, boxes, the clipboard) fast enough for
+// thousands of actions in a row.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kelpo.h"
+#include "ui.h"
+
+namespace monkey {
+
+// The bytes the engine gets for a text (code page 932, as the program does).
+std::string cp932(const std::wstring &text);
+// A text as the engine gives it back after taking it as cp932 bytes.
+std::wstring via_cp932(const std::wstring &text);
+// A number box's text as the engine reads it.
+int parse_setting(const std::wstring &text);
+
+// The outcome a start must have: a warning (its text), or a dive text of
+// width × height.
+struct StartOutcome {
+  const wchar_t *warning = nullptr;
+  int width = 0, height = 0;
+};
+StartOutcome expected_start(const std::wstring &width, const std::wstring &height, const std::wstring &breakage,
+                            const std::vector<std::wstring> &phrases);
+
+// Fails unless text is a dive text of `height` lines of `width` bytes made of
+// the phrases' characters (as cp932 gives them back), spaces and the bars
+// that downward strokes put for long-vowel marks.
+void check_dive_text(const std::wstring &text, int width, int height, const std::vector<std::wstring> &phrases,
+                     const std::string &what);
+
+// Waits until everything posted to the dialog so far has been handled.
+void settle(const kelpo::App &app);
+// The box the dialog is disabled for, once visible; nullptr if the dialog
+// is enabled (no box).  Fails if the dialog stays disabled with no box.
+HWND open_box(const kelpo::App &app, const std::string &what);
+// Closes a box with OK, Enter or Esc (how: 0, 1, 2) and waits until the
+// dialog is enabled again.
+void close_box(const kelpo::App &app, HWND box, int how, const std::string &what);
+// The hang check: the dialog answers a sent message within 10 s and the
+// program still runs.
+void check_alive(const kelpo::App &app, const std::string &what);
+
+void set_clipboard(const std::wstring &text);
+
+}  // namespace monkey
