@@ -320,10 +320,17 @@ LRESULT CALLBACK probe_receiver(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 WindowProbe probe_window(HWND hwnd, DWORD thread_id) {
+  // Beside this program, else where the build put it.
   wchar_t path[MAX_PATH];
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring dll_path = path;
   dll_path = dll_path.substr(0, dll_path.find_last_of(L'\\') + 1) + L"kelpo-ui-probe.dll";
+#ifdef KELPO_UI_PROBE_DLL
+  if (GetFileAttributesW(dll_path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    std::string built = KELPO_UI_PROBE_DLL;
+    dll_path = windows_path(std::wstring(built.begin(), built.end()));
+  }
+#endif
   HMODULE dll = LoadLibraryW(dll_path.c_str());
   check(dll != nullptr, "the window probe " + utf8(dll_path) + " loads");
   auto hook_proc =

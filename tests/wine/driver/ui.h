@@ -110,7 +110,8 @@ struct MenuItem {
   std::wstring text;
 };
 // What Wine does not answer across processes, read inside the window's own
-// process by the hook DLL kelpo-ui-probe.dll beside this program.
+// process by the hook DLL kelpo-ui-probe.dll (beside this program, else
+// where the build put it).
 struct WindowProbe {
   bool big_icon = false;  // WM_GETICON gives an icon
   bool small_icon = false;
