@@ -64,7 +64,8 @@ void successful_runs(const Suite &suite) {
     ui::set_text(app.control(kWidth), c.width);
     ui::set_text(app.control(kHeight), c.height);
     ui::set_text(app.control(kBreakage), c.breakage);
-    ui::set_text(app.control(kOutput), L"");
+    // The dive replaces all of the box's text.
+    ui::set_text(app.control(kOutput), L"前の文\r\n");
     app.press(kStart);
     app.settle();
     app.expect_no_box(what);
