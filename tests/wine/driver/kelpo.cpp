@@ -73,6 +73,8 @@ ui::Box App::warning(const std::string &what) const {
   ui::check(ui::visible_buttons(box.hwnd) == std::vector<int>{IDOK},
             what + ": the warning box has one button, OK");
   ui::check(!IsWindowEnabled(dialog), what + ": the dialog is disabled while the box is open");
+  ui::check_eq(ui::probe_window(box.hwnd, program.thread_id()).box_icon, L"warning",
+               what + ": the warning box's icon");
   return box;
 }
 

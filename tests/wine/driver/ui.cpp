@@ -366,7 +366,11 @@ WindowProbe probe_window(HWND hwnd, DWORD thread_id) {
         "the window probe's answer: " + quoted(icons));
   probe.big_icon = icons[6] == L'1';
   probe.small_icon = icons[8] == L'1';
-  size_t at = first + 1;
+  size_t second = probe_reply.find(L'\n', first + 1);
+  std::wstring box = probe_reply.substr(first + 1, second - first - 1);
+  check(box.compare(0, 8, L"boxicon ") == 0, "the window probe's answer: " + quoted(box));
+  probe.box_icon = box.substr(8);
+  size_t at = second + 1;
   while (at < probe_reply.size()) {
     size_t end = probe_reply.find(L'\n', at);
     std::wstring line = probe_reply.substr(at, end - at);

@@ -115,6 +115,9 @@ struct MenuItem {
 struct WindowProbe {
   bool big_icon = false;  // WM_GETICON gives an icon
   bool small_icon = false;
+  // For a message box: "warning", "information", "error", "question",
+  // "other" or "none".
+  std::wstring box_icon;
   std::vector<MenuItem> system_menu;
 };
 WindowProbe probe_window(HWND hwnd, DWORD thread_id);

@@ -2,13 +2,38 @@
 // system menu, the window's icons) inside the window's own process.  The
 // driver installs probe_hook on the program's thread and posts WM_NULL with
 // kProbeMagic and its own window; the answer comes back by WM_COPYDATA:
-// "icons <big> <small>" (1 or 0), then one line per menu item: "-" for a
-// separator, else "<id>\t<text>".
+// "icons <big> <small>" (1 or 0); "boxicon <name>", the system icon that a
+// message box shows; then one line per menu item: "-" for a separator, else
+// "<id>\t<text>".
 #include "window_probe.h"
 
 #include <windows.h>
 
 #include <string>
+
+namespace {
+
+// Wine's message boxes show their icon in the static 0x0440; the system
+// icons are shared, so the handle tells which one it is.
+const wchar_t *box_icon(HWND box) {
+  HWND icon_static = GetDlgItem(box, 0x0440);
+  if (!icon_static) return L"none";
+  HICON shown = reinterpret_cast<HICON>(SendMessageW(icon_static, STM_GETICON, 0, 0));
+  if (!shown) return L"none";
+  struct Known {
+    LPCWSTR id;
+    const wchar_t *name;
+  };
+  const Known known[] = {{IDI_WARNING, L"warning"},
+                         {IDI_INFORMATION, L"information"},
+                         {IDI_ERROR, L"error"},
+                         {IDI_QUESTION, L"question"}};
+  for (const auto &k : known)
+    if (LoadIconW(nullptr, k.id) == shown) return k.name;
+  return L"other";
+}
+
+}  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK probe_hook(int code, WPARAM wp, LPARAM lp) {
   auto *msg = reinterpret_cast<MSG *>(lp);
@@ -17,6 +42,7 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK probe_hook(int code, WPARAM wp
     std::wstring out = L"icons ";
     out += SendMessageW(msg->hwnd, WM_GETICON, ICON_BIG, 0) ? L"1 " : L"0 ";
     out += SendMessageW(msg->hwnd, WM_GETICON, ICON_SMALL, 0) ? L"1\n" : L"0\n";
+    out += L"boxicon " + std::wstring(box_icon(msg->hwnd)) + L"\n";
     if (HMENU menu = GetSystemMenu(msg->hwnd, FALSE)) {
       int count = GetMenuItemCount(menu);
       for (int i = 0; i < count; ++i) {
