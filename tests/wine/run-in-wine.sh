@@ -53,6 +53,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # bash warns that it lacks the locale; Wine only reads the name.
 { export LC_ALL=$locale; } 2>/dev/null
 export KELPO_WINE_TMP=$tmp
+export HOME=${HOME:-$tmp}
 unset LANG LANGUAGE
 
 if ! wineboot -i >"$tmp/wineboot.log" 2>&1 || ! wineserver -w; then
