@@ -263,6 +263,12 @@ private:
 
   void type() {
     std::wstring typed = random_text(rng_, 1, 12);
+    if (is_number_box(focus_) && rng_.percent(50)) {
+      // A value for the box with other characters among its digits.
+      typed.clear();
+      for (wchar_t c : rng_.pick(focus_ == kWidth ? kValidWidths : focus_ == kHeight ? kValidHeights : kValidBreakages))
+        typed += (rng_.percent(30) ? random_char(rng_) : L"") + std::wstring(1, c);
+    }
     note(std::string("type ") + describe(typed) + " into " + control_name(focus_));
     count("type");
     if (focus_ == kInput || focus_ == kOutput) replace_selection(focus_, typed);
@@ -336,7 +342,7 @@ private:
     int id = kWidth + rng_.below(3);
     // Half the time mend a box that would refuse a start, so that runs get
     // through often enough to reach the phrase checks and the dive text.
-    if (rng_.percent(70))
+    if (rng_.percent(85))
       for (int b : {kWidth, kHeight, kBreakage}) {
         int v = parse_setting(numbers_[b]);
         if (b == kWidth ? v < 30 || v > 100 : b == kHeight ? v < 10 || v > 30 : v < 0 || v > 9) id = b;
