@@ -50,12 +50,14 @@ void successful_runs(const Suite &suite) {
     const wchar_t *width, *height, *breakage;
     int w, h;
   };
-  // "060" also shows that the boxes are not rewritten with the parsed values.
+  // "060" also shows that the boxes are not rewritten with the parsed values;
+  // 2^32 + 60 wraps to 60 only when the whole text reaches the run.
   const Case cases[] = {
       {L"60", L"14", L"3", 60, 14},
       {L"30", L"10", L"0", 30, 10},
       {L"100", L"30", L"9", 100, 30},
       {L"060", L"10", L"", 60, 10},
+      {L"4294967356", L"30", L"5", 60, 30},
   };
   ui::set_text(app.control(kInput), L"そのまま");
   for (const auto &c : cases) {
