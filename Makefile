@@ -9,7 +9,7 @@ WINE_JOBS ?= 2
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev \
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 xvfb xauth \
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine xvfb xauth \
   fonts-ipafont-gothic imagemagick clang libclang-rt-14-dev valgrind
 
 .PHONY: all deps native asan win run test test-native test-win bench startup fuzz monkey clean
