@@ -159,6 +159,20 @@ void outside_code_page(const std::wstring &exe) {
                "the list is empty after the take-back");
 }
 
+// Keys already queued behind Enter come after the addition: the phrase
+// added is the text as it was when Enter was pressed.
+void type_ahead(const std::wstring &exe) {
+  App app(exe);
+  HWND input = app.control(kInput);
+  ui::set_text(input, L"x");
+  ui::send(input, EM_SETSEL, 1, 1);
+  ui::post_key(input, VK_RETURN);
+  ui::post_chars(input, L"yz");
+  settle(app);
+  ui::check_eq(app.phrases()[0], L"x", "the phrase added by Enter");
+  ui::check_eq(app.text_of(kInput), L"yz", "the input box: the keys after Enter replaced the selected text");
+}
+
 }  // namespace
 
 int run_extremes(const std::wstring &exe, const std::vector<std::wstring> &only) {
@@ -172,6 +186,7 @@ int run_extremes(const std::wstring &exe, const std::vector<std::wstring> &only)
       {L"widths", "pasted width texts", pasted_widths},
       {L"outside-cp932", "a phrase outside code page 932", outside_code_page},
       {L"10000", "10,000 phrases", ten_thousand_phrases},
+      {L"type-ahead", "keys posted right behind Enter", type_ahead},
   };
   int failed = 0, ran = 0;
   for (const auto &s : scenarios) {

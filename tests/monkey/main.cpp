@@ -1,6 +1,7 @@
 // kelpo-monkey monkey PROGRAM.exe [ACTIONS [SEED]]
 // kelpo-monkey extremes PROGRAM.exe [SCENARIO...]
-//   scenarios: long-phrase widths outside-cp932 10000 (all when none given)
+//   scenarios: long-phrase widths outside-cp932 10000 type-ahead (all when
+//   none given)
 #include <cstdio>
 #include <cwchar>
 #include <string>
