@@ -8,6 +8,8 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${KELPO_WIN_BUILD:-$root/build/win}
+# Wine is handed absolute paths only.
+build=$(cd "$build" 2>/dev/null && pwd) || { echo "run-monkey: no build folder ${KELPO_WIN_BUILD:-$root/build/win}" >&2; exit 2; }
 actions=${1:-20000}
 seed=${2:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
 monkey=$build/tests/monkey/kelpo-monkey.exe
