@@ -186,8 +186,10 @@ LRESULT CALLBACK CDialog::KeyFilter(int code, WPARAM wParam, LPARAM lParam) {
   return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// The commands go by PostMessage so that their handlers, which may open
-// boxes with loops of their own, run outside the hook.
+// The commands are sent, as the dialog manager sends them: a handler then
+// sees the dialog as it was when the key was pressed, before any keys typed
+// after it. A handler's own modal loop nests inside the hook, which lets
+// every window but this dialog's pass.
 bool CDialog::FilterKey(const MSG& msg) {
   if (msg.message != WM_KEYDOWN || !m_hWnd) return false;
   if (msg.hwnd != m_hWnd && !::IsChild(m_hWnd, msg.hwnd)) return false;
@@ -203,34 +205,34 @@ bool CDialog::FilterKey(const MSG& msg) {
     case VK_RETURN: {
       // However the focus got there: Wine itself sends IDOK after a mouse click.
       if (wants & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
-        PostCommand(::GetDlgCtrlID(focus), focus);
+        SendCommand(::GetDlgCtrlID(focus), focus);
         return true;
       }
       if (wants & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return false;
       HWND button = ::GetDlgItem(m_hWnd, m_nDefaultId);
-      if (!button || ::IsWindowEnabled(button)) PostCommand(m_nDefaultId, button);
+      if (!button || ::IsWindowEnabled(button)) SendCommand(m_nDefaultId, button);
       return true;
     }
     case VK_ESCAPE: {
       // A multi-line edit wants all keys but should not keep Esc.
       if (wants & DLGC_WANTMESSAGE) return false;
       HWND cancel = ::GetDlgItem(m_hWnd, IDCANCEL);
-      if (!cancel || ::IsWindowEnabled(cancel)) PostCommand(IDCANCEL, cancel);
+      if (!cancel || ::IsWindowEnabled(cancel)) SendCommand(IDCANCEL, cancel);
       return true;
     }
     case VK_F1:
       if (::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0) {
         return false;
       }
-      ::PostMessageW(m_hWnd, WM_COMMAND, ID_HELP, 0);
+      ::SendMessageW(m_hWnd, WM_COMMAND, ID_HELP, 0);
       return true;
     default:
       return false;
   }
 }
 
-void CDialog::PostCommand(int id, HWND control) {
-  ::PostMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+void CDialog::SendCommand(int id, HWND control) {
+  ::SendMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
 }
 
 }  // namespace winui

@@ -67,7 +67,7 @@ class CDialog : public CWnd {
   INT_PTR HandleInitDialog();
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool FilterKey(const MSG& msg);
-  void PostCommand(int id, HWND control);
+  void SendCommand(int id, HWND control);
 
   UINT m_nIDTemplate;
   CWnd* m_pParentWnd;
