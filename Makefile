@@ -61,7 +61,7 @@ fuzz: deps
 MONKEY_ACTIONS ?= 20000
 MONKEY_SEED ?=
 monkey: win
-	tests/monkey/run-monkey.sh $(MONKEY_ACTIONS) $(MONKEY_SEED)
+	KELPO_WIN_BUILD=$(WIN) tests/monkey/run-monkey.sh $(MONKEY_ACTIONS) $(MONKEY_SEED)
 
 startup: win
 	bench/startup/run-startup.sh $(WIN)

@@ -20,10 +20,14 @@ std::wstring WideFromCp932(std::string_view text) {
 std::string Cp932FromWide(std::wstring_view text) {
   if (text.empty()) return std::string();
   const int size = static_cast<int>(text.size());
+  // Without best fit, every character code page 932 lacks becomes "?", as in
+  // kelpo-dive; best fit would quietly turn "¥" into a backslash.
+  constexpr DWORD kFlags = WC_NO_BEST_FIT_CHARS;
   const int length =
-      ::WideCharToMultiByte(kShiftJis, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+      ::WideCharToMultiByte(kShiftJis, kFlags, text.data(), size, nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(kShiftJis, 0, text.data(), size, &bytes[0], length, nullptr, nullptr);
+  ::WideCharToMultiByte(kShiftJis, kFlags, text.data(), size, &bytes[0], length, nullptr,
+                        nullptr);
   return bytes;
 }
 

@@ -8,9 +8,9 @@ namespace monkey {
 
 std::string cp932(const std::wstring &text) {
   if (text.empty()) return {};
-  int n = WideCharToMultiByte(932, 0, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
+  int n = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
   std::string out(n, '\0');
-  WideCharToMultiByte(932, 0, text.data(), (int)text.size(), out.data(), n, nullptr, nullptr);
+  WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, text.data(), (int)text.size(), out.data(), n, nullptr, nullptr);
   return out;
 }
 
