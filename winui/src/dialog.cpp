@@ -214,8 +214,8 @@ bool CDialog::FilterKey(const MSG& msg) {
       return true;
     }
     case VK_ESCAPE: {
-      // A multi-line edit wants all keys but should not keep Esc.
-      if (wants & DLGC_WANTMESSAGE) return false;
+      // Always the dialog's, in a multi-line edit too (which says it wants
+      // every key: left to it, Esc would reach the dialog only by a detour).
       HWND cancel = ::GetDlgItem(m_hWnd, IDCANCEL);
       if (!cancel || ::IsWindowEnabled(cancel)) SendCommand(IDCANCEL, cancel);
       return true;
