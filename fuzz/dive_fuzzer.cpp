@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dive.h"
+#include "engine_state.h"
 #include "grid.h"
 #include "messages.h"
 #include "random.h"
@@ -165,17 +166,6 @@ bool SameState(const EngineState& a, const EngineState& b) {
          a.settings.width == b.settings.width && a.settings.height == b.settings.height &&
          a.settings.breakage == b.settings.breakage && a.runCounter == b.runCounter &&
          a.phraseCount == b.phraseCount && a.random == b.random && a.output == b.output;
-}
-
-void ZeroEngine() {
-  std::memset(&DiveGrid, 0, sizeof DiveGrid);
-  std::memset(&PhraseTable, 0, sizeof PhraseTable);
-  std::memset(&StrokePath, 0, sizeof StrokePath);
-  DiveSettings = Settings{0, 0, 0};
-  runCounter = 0;
-  phraseCount = 0;
-  outputText.clear();
-  SeedRandom(0);
 }
 
 std::string_view CText(const std::string& phrase) {
@@ -364,7 +354,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kelpo::fuzz;
   // Each input starts from the process-start state, so a failure replays alone.
-  ZeroEngine();
+  kelpo::test::ZeroEngineState();
   ++counts.inputs;
   Reader in(data, size);
   for (int run = 0; run < kMaxRunsPerInput && !in.AtEnd(); ++run) {

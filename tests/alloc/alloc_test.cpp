@@ -6,13 +6,13 @@
 
 #include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "default_phrases.h"
 #include "dive.h"
+#include "engine_state.h"
 #include "grid.h"
 #include "messages.h"
 #include "random.h"
@@ -111,9 +111,7 @@ long AllocationsOfRun(const Case& c, bool expectText) {
 }
 
 void ZeroEngine() {
-  std::memset(&kelpo::DiveGrid, 0, sizeof kelpo::DiveGrid);
-  std::memset(&kelpo::PhraseTable, 0, sizeof kelpo::PhraseTable);
-  std::string().swap(kelpo::outputText);  // no capacity left from other tests
+  kelpo::test::ZeroEngineState();  // also no output capacity left from other tests
   kelpo::ResetDiveState();
 }
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,7 +11,7 @@
 #include "codepage.h"
 #include "default_phrases.h"
 #include "dive.h"
-#include "grid.h"
+#include "engine_state.h"
 #include "messages.h"
 
 namespace {
@@ -75,9 +74,7 @@ std::vector<std::string> Defaults() {
 std::string EngineTexts(const std::vector<std::string>& phrases, std::uint32_t t, int count,
                         const std::string& width = "60", const std::string& height = "14",
                         const std::string& breakage = "3") {
-  // As a new process finds it.
-  std::memset(&kelpo::DiveGrid, 0, sizeof kelpo::DiveGrid);
-  std::memset(&kelpo::PhraseTable, 0, sizeof kelpo::PhraseTable);
+  kelpo::test::ZeroEngineState();  // as a new process finds it
   kelpo::ResetDiveState();
   std::string joined;
   for (int i = 0; i < count; ++i) {

@@ -12,17 +12,6 @@
 
 namespace kelpo::test {
 
-void ZeroEngineState() {
-  std::memset(&DiveGrid, 0, sizeof DiveGrid);
-  std::memset(&PhraseTable, 0, sizeof PhraseTable);
-  std::memset(&StrokePath, 0, sizeof StrokePath);
-  DiveSettings = Settings{0, 0, 0};
-  runCounter = 0;
-  phraseCount = 0;
-  outputText.clear();
-  SeedRandom(0);
-}
-
 std::string Sjis(const std::string& utf8) {
   iconv_t cd = iconv_open("CP932", "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 converter");

@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace kelpo::test {
+#include "engine_state.h"
 
-// Everything zero, as at process start.
-void ZeroEngineState();
+namespace kelpo::test {
 
 // UTF-8 text as code page 932 bytes.
 std::string Sjis(const std::string& utf8);

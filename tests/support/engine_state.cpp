@@ -1,0 +1,23 @@
+#include "engine_state.h"
+
+#include <cstring>
+#include <string>
+
+#include "dive.h"
+#include "grid.h"
+#include "random.h"
+
+namespace kelpo::test {
+
+void ZeroEngineState() {
+  std::memset(&DiveGrid, 0, sizeof DiveGrid);
+  std::memset(&PhraseTable, 0, sizeof PhraseTable);
+  std::memset(&StrokePath, 0, sizeof StrokePath);
+  DiveSettings = Settings{0, 0, 0};
+  runCounter = 0;
+  phraseCount = 0;
+  std::string().swap(outputText);
+  SeedRandom(0);
+}
+
+}  // namespace kelpo::test
