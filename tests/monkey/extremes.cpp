@@ -30,15 +30,9 @@ void start_expecting(const App &app, const wchar_t *warning, const std::string &
   ui::check_eq(app.text_of(kOutput), before, what + ": the output box keeps its text");
 }
 
-// A real double-click on an item in view.
+// A real double-click on an item in view, and its effect.
 void double_click_item(const App &app, int index) {
-  RECT r{};
-  HWND list = app.control(kPhrases);
-  ui::check(ui::send(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r)) != LB_ERR,
-            "item " + std::to_string(index) + " has a rectangle");
-  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  ClientToScreen(list, &p);
-  ui::mouse_double_click(p);
+  app.double_click_item(index);
   settle(app);
 }
 

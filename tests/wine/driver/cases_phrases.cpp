@@ -72,16 +72,6 @@ void too_many_phrases(const Suite &suite) {
   }
 }
 
-void double_click_item(const App &app, int index) {
-  RECT r{};
-  HWND list = app.control(kPhrases);
-  ui::check(ui::send(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r)) != LB_ERR,
-            "item " + std::to_string(index) + " has a rectangle");
-  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  ClientToScreen(list, &p);
-  ui::mouse_double_click(p);
-}
-
 void take_back(const Suite &suite) {
   App app(suite.exe);
   std::vector<std::wstring> expected = kDefaultPhrases;
@@ -90,7 +80,7 @@ void take_back(const Suite &suite) {
     std::wstring item = expected[index];
     ui::set_text(app.control(kInput), L"消える文");
     app.focus_on(kWidth);
-    double_click_item(app, index);
+    app.double_click_item(index);
     ui::wait_until([&] { return app.text_of(kInput) == item; },
                    what + ": the item's text is in the input box");
     expected = without(expected, index);

@@ -51,6 +51,16 @@ void App::key(UINT vk) const {
   settle();
 }
 
+void App::double_click_item(int index) const {
+  RECT r{};
+  HWND list = control(kPhrases);
+  ui::check(ui::send(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r)) != LB_ERR,
+            "item " + std::to_string(index) + " has a rectangle");
+  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(list, &p);
+  ui::mouse_double_click(p);
+}
+
 void App::settle() const {
   // A sent message overtakes posted ones, so a round trip alone does not
   // show that posted input was handled.  A marker posted after it does: the

@@ -52,6 +52,8 @@ class App {
   // Enter (or another key) posted to the focused control.
   void key(UINT vk) const;
   void press(int id) const { ui::click(control(id)); }
+  // A real double-click on a list item in view; the caller waits for its effect.
+  void double_click_item(int index) const;
   // Waits until posted input, and what its handlers post in turn, is handled.
   void settle() const;
 
