@@ -5,17 +5,14 @@
 #include <vector>
 
 #include "about_dlg.h"
-#include "default_phrases.h"
-#include "dive.h"
-#include "messages.h"
+#include "kelpo/default_phrases.h"
+#include "kelpo/dive.h"
+#include "kelpo/messages.h"
 #include "texts.h"
 #include "winui/app.h"
 #include "winui/paint_dc.h"
 
 namespace {
-
-// Adding beyond this many phrases warns (the item stays in).
-constexpr int kPhrasesWithoutWarning = 32;
 
 constexpr wchar_t kHelpText[] =
     L"ダイブテキストが出来たら、手作業でコピペするモロ。\n"
@@ -88,7 +85,7 @@ void CKelpoDlg::OnOK() {
   // The text stays, selected, so that typing replaces it.
   m_phraseInput.SetSel(0, -1);
   m_phraseInput.ScrollCaret();
-  if (m_phrases.GetCount() > kPhrasesWithoutWarning) WarnCp932(kelpo::messages::kTooManyPhrases);
+  if (m_phrases.GetCount() > kelpo::kPhraseWarningCount) WarnCp932(kelpo::messages::kTooManyPhrases);
 }
 
 void CKelpoDlg::OnCancel() { CDialog::OnCancel(); }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "default_phrases.h"
-#include "dive.h"
+#include "kelpo/default_phrases.h"
+#include "kelpo/dive.h"
 #include "random.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "codepage.h"
-#include "default_phrases.h"
-#include "dive.h"
+#include "kelpo/default_phrases.h"
+#include "kelpo/dive.h"
 #include "options.h"
 #include "phrase_source.h"
 

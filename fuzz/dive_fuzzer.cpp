@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "dive.h"
+#include "kelpo/dive.h"
 #include "engine_state.h"
 #include "grid.h"
-#include "messages.h"
+#include "kelpo/messages.h"
 #include "random.h"
 
 namespace kelpo::fuzz {

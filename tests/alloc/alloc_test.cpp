@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "default_phrases.h"
-#include "dive.h"
+#include "kelpo/default_phrases.h"
+#include "kelpo/dive.h"
 #include "engine_state.h"
 #include "grid.h"
-#include "messages.h"
+#include "kelpo/messages.h"
 #include "random.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "codepage.h"
-#include "default_phrases.h"
-#include "dive.h"
+#include "kelpo/default_phrases.h"
+#include "kelpo/dive.h"
 #include "engine_state.h"
-#include "messages.h"
+#include "kelpo/messages.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dive.h"
+#include "kelpo/dive.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "default_phrases.h"
+#include "kelpo/default_phrases.h"
 #include "grid.h"
-#include "messages.h"
+#include "kelpo/messages.h"
 #include "random.h"
 #include "strokes.h"
 #include "test_support.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dive.h"
+#include "kelpo/dive.h"
 #include "grid.h"
 #include "random.h"
 #include "test_support.h"

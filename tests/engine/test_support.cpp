@@ -5,8 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "default_phrases.h"
-#include "dive.h"
+#include "kelpo/default_phrases.h"
+#include "kelpo/dive.h"
 #include "grid.h"
 #include "random.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "dive.h"
+#include "kelpo/dive.h"
 #include "grid.h"
 #include "random.h"
 

@@ -8,18 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "kelpo/run_state.h"
+#include "kelpo/settings.h"
+
 namespace kelpo {
-
-struct Settings {
-  std::int32_t width;
-  std::int32_t height;
-  std::int32_t breakage;
-};
-
-extern Settings DiveSettings;
-extern std::int32_t runCounter;  // runs past all checks since ResetDiveState
-extern std::int32_t phraseCount;
-extern std::string outputText;  // the dive text of the last successful run
 
 struct DiveResult {
   bool producedText;
@@ -28,7 +20,7 @@ struct DiveResult {
   std::string_view text;
 };
 
-// Run counter 0, settings 60, 14, 3: the state the dialog opens with.
+// Run counter 0, settings at their initial values: the state the dialog opens with.
 void ResetDiveState();
 
 // Seconds since 1970-01-01 UTC, modulo 2^32: the time part of a run's seed.

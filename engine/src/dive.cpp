@@ -1,10 +1,10 @@
-#include "dive.h"
+#include "kelpo/dive.h"
 
 #include <cstring>
 #include <ctime>
 
 #include "grid.h"
-#include "messages.h"
+#include "kelpo/messages.h"
 #include "random.h"
 #include "strokes.h"
 #include "wrapping.h"
@@ -18,7 +18,10 @@ std::string outputText;
 
 namespace {
 
+// One attempt more than a phrase has slots: a fixed bound that lets a phrase
+// with no room give up, kept as is because every later draw depends on it.
 constexpr int kAttemptsPerPhrase = 257;
+static_assert(kMaxPhrases == kPhraseSlots, "the list limit is the table's size");
 
 bool IsSpaceByte(unsigned char b) { return b == 0x20 || (b >= 0x09 && b <= 0x0D); }
 
@@ -45,7 +48,9 @@ std::int32_t ParseSetting(std::string_view text) {
 
 void ResetDiveState() {
   runCounter = 0;
-  DiveSettings = Settings{60, 14, 3};
+  DiveSettings = Settings{kSettingRules[kWidthSetting].initial,
+                          kSettingRules[kHeightSetting].initial,
+                          kSettingRules[kBreakageSetting].initial};
 }
 
 std::uint32_t CurrentCalendarTime() {
@@ -59,16 +64,17 @@ DiveResult RunDive(std::string_view widthText, std::string_view heightText,
   DiveSettings.height = ParseSetting(heightText);
   DiveSettings.breakage = ParseSetting(breakageText);
   const Settings s = DiveSettings;
-  if (s.width < 30 || s.width > 100) return Refuse(messages::kBadWidth);
-  if (s.height < 10 || s.height > 30) return Refuse(messages::kBadHeight);
-  if (s.breakage < 0 || s.breakage > 9) return Refuse(messages::kBadBreakage);
+  const std::int32_t values[kSettingCount] = {s.width, s.height, s.breakage};
+  for (int i = 0; i < kSettingCount; ++i) {
+    if (!IsInRange(kSettingRules[i], values[i])) return Refuse(kSettingRules[i].warning);
+  }
 
   phraseCount = phrases.size() > static_cast<std::size_t>(INT32_MAX)
                     ? INT32_MAX
                     : static_cast<std::int32_t>(phrases.size());
   if (phraseCount == 0) return Refuse(messages::kNoPhrases);
   // The table has 256 slots: a longer list is refused before anything is copied.
-  if (phraseCount > kPhraseSlots) return Refuse(messages::kTooManyPhrases);
+  if (phraseCount > kMaxPhrases) return Refuse(messages::kTooManyPhrases);
 
   for (std::int32_t i = 0; i < phraseCount; ++i) {
     const std::string& phrase = phrases[static_cast<std::size_t>(i)];
@@ -82,6 +88,8 @@ DiveResult RunDive(std::string_view widthText, std::string_view heightText,
   SeedRandom(calendarTime + static_cast<std::uint32_t>(runCounter));
   runCounter = WrapAdd(runCounter, 1);
 
+  // Pick(4) gives 0..4 and the run number shifts it, so 4 (one draw in
+  // 32768) lands on the same kind as 0 and each run favours another kind.
   for (std::int32_t i = 0; i < phraseCount; ++i) {
     for (int attempt = 0; attempt < kAttemptsPerPhrase; ++attempt) {
       const auto kind =

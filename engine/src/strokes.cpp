@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "dive.h"
+#include "kelpo/run_state.h"
 #include "grid.h"
 #include "random.h"
 #include "wrapping.h"

@@ -1,4 +1,4 @@
-#include "default_phrases.h"
+#include "kelpo/default_phrases.h"
 
 namespace kelpo {
 

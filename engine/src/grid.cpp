@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "dive.h"
+#include "kelpo/run_state.h"
 
 namespace kelpo {
 
