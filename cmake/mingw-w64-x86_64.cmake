@@ -16,7 +16,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-find_program(KELPO_WINE NAMES wine64 wine)
+# Every test that runs a built program (add_test with a target) gets a Wine
+# prefix of its own, made and removed by run-in-wine.sh.
+find_program(KELPO_WINE NAMES wine)
 if(KELPO_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KELPO_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      ${CMAKE_CURRENT_LIST_DIR}/../tests/wine/run-in-wine.sh ${KELPO_WINE})
 endif()

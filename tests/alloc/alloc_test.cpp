@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdlib>
+#ifdef _WIN32
+#include <malloc.h>
+#endif
 #include <new>
 #include <string>
 #include <vector>
@@ -40,7 +43,11 @@ void* CountedNew(std::size_t size) {
 void* CountedAlignedNew(std::size_t size, std::align_val_t align) {
   if (counting) ++allocations;
   const auto a = static_cast<std::size_t>(align);
+#ifdef _WIN32
+  void* p = _aligned_malloc(size ? size : 1, a);  // Windows has no aligned_alloc
+#else
   void* p = std::aligned_alloc(a, (size + a - 1) / a * a);
+#endif
   if (!p) throw std::bad_alloc();
   return p;
 }
@@ -80,10 +87,15 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#ifdef _WIN32
+static void FreeAligned(void* p) { _aligned_free(p); }
+#else
+static void FreeAligned(void* p) { std::free(p); }
+#endif
+void operator delete(void* p, std::align_val_t) noexcept { FreeAligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { FreeAligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { FreeAligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { FreeAligned(p); }
 
 namespace {
 

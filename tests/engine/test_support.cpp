@@ -1,6 +1,10 @@
 #include "test_support.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <cstring>
 #include <stdexcept>
@@ -12,6 +16,22 @@
 
 namespace kelpo::test {
 
+#ifdef _WIN32
+std::string Sjis(const std::string& utf8) {
+  const int n = static_cast<int>(utf8.size());
+  std::wstring wide(utf8.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), n, wide.data(), n)));
+  std::string out(wide.size() * 2, '\0');
+  BOOL defaulted = FALSE;
+  out.resize(static_cast<std::size_t>(
+      WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                          out.data(), static_cast<int>(out.size()), nullptr, &defaulted)));
+  if (defaulted || (out.empty() && !utf8.empty()))
+    throw std::runtime_error("not convertible: " + utf8);
+  return out;
+}
+#else
 std::string Sjis(const std::string& utf8) {
   iconv_t cd = iconv_open("CP932", "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 converter");
@@ -27,6 +47,7 @@ std::string Sjis(const std::string& utf8) {
   out.resize(out.size() - dstLeft);
   return out;
 }
+#endif
 
 const unsigned char* LoadSlot(int slot, const std::string& bytes) {
   std::memcpy(PhraseTable.slots[slot], bytes.data(), bytes.size());
