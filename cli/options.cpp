@@ -1,29 +1,21 @@
 #include "options.h"
 
-#include <cstring>
+#include <cstdint>
 #include <string_view>
 
 namespace kelpo::cli {
-
-const char kUsage[] =
-    "usage: kelpo-dive [--width TEXT] [--height TEXT] [--breakage TEXT] [--seed T]\n"
-    "                  [--count N] [--encoding utf-8|cp932] [--phrases FILE] [PHRASE ...]\n"
-    "\n"
-    "Scatters the phrases over a canvas and prints the dive text (CR LF lines).\n"
-    "\n"
-    "  --width TEXT      canvas width, 30-100 (default 60)\n"
-    "  --height TEXT     canvas height, 10-30 (default 14)\n"
-    "  --breakage TEXT   chance of a wobble per character, 0-9 (default 3)\n"
-    "  --seed T          fixes the time part of the seed (modulo 2^32)\n"
-    "  --count N         makes N runs in a row, as N presses of the start button\n"
-    "  --encoding E      utf-8 (default) or cp932, for phrases in and text out\n"
-    "  --phrases FILE    one phrase a line; - reads standard input\n"
-    "  --help            prints this text\n"
-    "\n"
-    "Without phrases the ten default phrases are used. A warning goes to\n"
-    "standard error with exit status 1; bad usage exits with status 2.\n";
-
 namespace {
+
+// --count runs in a signed 32-bit counter.
+constexpr std::int64_t kMaxCount = INT32_MAX;
+
+// What the setting options do, in kSettingRules order; their names and ranges
+// come from the table.
+const char* const kSettingHelp[kSettingCount] = {
+    "canvas width",
+    "canvas height",
+    "chance of a wobble per character",
+};
 
 // An optional sign and decimal digits, taken modulo 2^32.
 std::optional<std::uint32_t> ParseSeed(std::string_view text) {
@@ -45,52 +37,174 @@ std::optional<std::int32_t> ParseCount(std::string_view text) {
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
-    if (value > INT32_MAX) return std::nullopt;
+    if (value > kMaxCount) return std::nullopt;
   }
   if (value == 0) return std::nullopt;
   return static_cast<std::int32_t>(value);
 }
 
-const char* const kValueOptions[] = {"--width", "--height",   "--breakage", "--seed",
-                                     "--count", "--encoding", "--phrases"};
-
-bool TakesValue(std::string_view name) {
-  for (const char* option : kValueOptions) {
-    if (name == option) return true;
+std::string AsciiLower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return false;
+  return text;
 }
 
-// Applies one option with its value; returns an error or "".
-std::string Apply(Options& o, std::string_view name, const std::string& value) {
-  if (name == "--width") {
-    o.widthText = value;
-  } else if (name == "--height") {
-    o.heightText = value;
-  } else if (name == "--breakage") {
-    o.breakageText = value;
-  } else if (name == "--seed") {
-    o.seed = ParseSeed(value);
-    if (!o.seed) return "--seed needs an integer, not '" + value + "'";
-  } else if (name == "--count") {
-    const auto count = ParseCount(value);
-    if (!count) return "--count needs a positive integer, not '" + value + "'";
-    o.count = *count;
-  } else if (name == "--encoding") {
-    if (value == "utf-8") {
-      o.encoding = Encoding::Utf8;
-    } else if (value == "cp932") {
-      o.encoding = Encoding::Cp932;
-    } else {
-      return "--encoding must be utf-8 or cp932, not '" + value + "'";
-    }
-  } else if (name == "--phrases") {
-    o.phraseFile = value;
+std::string ApplySeed(Options& o, const std::string& value) {
+  o.seed = ParseSeed(value);
+  if (!o.seed) return "--seed needs an integer, not '" + value + "'";
+  return "";
+}
+
+std::string ApplyCount(Options& o, const std::string& value) {
+  const auto count = ParseCount(value);
+  if (!count) {
+    return "--count needs a whole number from 1 to " + std::to_string(kMaxCount) + ", not '" +
+           value + "'";
+  }
+  o.count = *count;
+  return "";
+}
+
+std::string ApplyEncoding(Options& o, const std::string& value) {
+  const std::string name = AsciiLower(value);
+  if (name == "utf-8") {
+    o.encoding = Encoding::Utf8;
+  } else if (name == "cp932") {
+    o.encoding = Encoding::Cp932;
+  } else {
+    return "--encoding must be utf-8 or cp932, not '" + value + "'";
   }
   return "";
 }
 
+std::string ApplyPhrases(Options& o, const std::string& value) {
+  o.phraseFile = value;
+  return "";
+}
+
+struct ValueOption {
+  const char* name;
+  const char* value;  // as the usage text names it
+  const char* help;
+  std::string (*apply)(Options&, const std::string&);  // an error, or ""
+};
+
+const ValueOption kValueOptions[] = {
+    {"--seed", "T", "fixes the time part of the seed (modulo 2^32)", ApplySeed},
+    {"--count", "N", "makes N runs in a row, 1 to 2^31-1", ApplyCount},
+    {"--encoding", "utf-8|cp932", "for phrases in and text out (default utf-8)", ApplyEncoding},
+    {"--phrases", "FILE", "one phrase a line; - reads standard input", ApplyPhrases},
+};
+
+struct Flag {
+  const char* shortName;  // or nullptr
+  const char* name;
+  const char* help;
+  bool Options::*set;
+};
+
+const Flag kFlags[] = {
+    {"-h", "--help", "prints this text", &Options::help},
+    {nullptr, "--version", "prints the version", &Options::version},
+};
+
+std::string SettingOptionName(int setting) {
+  return std::string("--") + kSettingRules[setting].name;
+}
+
+int FindSetting(std::string_view name) {
+  for (int s = 0; s < kSettingCount; ++s) {
+    if (name == SettingOptionName(s)) return s;
+  }
+  return -1;
+}
+
+const ValueOption* FindValueOption(std::string_view name) {
+  for (const ValueOption& option : kValueOptions) {
+    if (name == option.name) return &option;
+  }
+  return nullptr;
+}
+
+const Flag* FindFlag(std::string_view name) {
+  for (const Flag& flag : kFlags) {
+    if (name == flag.name || (flag.shortName && name == flag.shortName)) return &flag;
+  }
+  return nullptr;
+}
+
+// `first`, then `words` joined by spaces, wrapped before column 80 under the
+// first word.
+std::string Wrapped(const std::string& first, const std::vector<std::string>& words) {
+  const std::string indent(first.size() + 1, ' ');
+  std::string text = first;
+  std::size_t column = first.size();
+  for (const std::string& word : words) {
+    if (column > indent.size() && column + 1 + word.size() >= 80) {
+      text += "\n" + indent;
+      column = indent.size();
+    } else {
+      text += ' ';
+      ++column;
+    }
+    text += word;
+    column += word.size();
+  }
+  return text + "\n";
+}
+
+void AppendOptionLine(std::string& text, const std::string& left, const std::string& help) {
+  constexpr std::size_t kHelpColumn = 27;
+  std::string line = "  " + left;
+  line += line.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - line.size(), ' ') : "  ";
+  text += line + help + "\n";
+}
+
 }  // namespace
+
+Options::Options() {
+  for (int s = 0; s < kSettingCount; ++s) {
+    settingTexts[s] = std::to_string(kSettingRules[s].initial);
+  }
+}
+
+std::string UsageText() {
+  std::vector<std::string> synopsis;
+  for (int s = 0; s < kSettingCount; ++s) synopsis.push_back("[" + SettingOptionName(s) + " TEXT]");
+  for (const ValueOption& option : kValueOptions) {
+    synopsis.push_back(std::string("[") + option.name + " " + option.value + "]");
+  }
+  synopsis.push_back("[PHRASE ...]");
+  std::vector<std::string> flags;
+  for (const Flag& flag : kFlags) {
+    if (flag.shortName) flags.push_back(std::string(flag.shortName) + " |");
+    flags.push_back(std::string(flag.name) + " |");
+  }
+  flags.back().resize(flags.back().size() - 2);
+  std::string text = Wrapped("usage: kelpo-dive", synopsis) + Wrapped("       kelpo-dive", flags);
+  text += "\nScatters the phrases over a canvas and prints the dive text (CR LF lines).\n\n";
+  for (int s = 0; s < kSettingCount; ++s) {
+    const SettingRule& rule = kSettingRules[s];
+    AppendOptionLine(text, SettingOptionName(s) + " TEXT",
+                     std::string(kSettingHelp[s]) + ", " + std::to_string(rule.minimum) + "-" +
+                         std::to_string(rule.maximum) + " (default " +
+                         std::to_string(rule.initial) + ")");
+  }
+  for (const ValueOption& option : kValueOptions) {
+    AppendOptionLine(text, std::string(option.name) + " " + option.value, option.help);
+  }
+  for (const Flag& flag : kFlags) {
+    AppendOptionLine(text, flag.shortName ? std::string(flag.shortName) + ", " + flag.name : flag.name,
+                     flag.help);
+  }
+  text +=
+      "\nWithout phrases the ten default phrases are used.\n"
+      "Exit status: 0 with the dive text; 1 with one of kelpo's warnings on standard\n"
+      "error; 2 for bad usage or input that cannot be read; 3 when standard output\n"
+      "cannot be written.\n";
+  return text;
+}
 
 ParseResult ParseCommandLine(int argc, const char* const* argv) {
   ParseResult result;
@@ -106,13 +220,19 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
       optionsEnded = true;
       continue;
     }
-    if (arg == "--help") {
-      o.help = true;
-      return result;
-    }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    if (!TakesValue(name)) {
+    if (const Flag* flag = FindFlag(name)) {
+      if (equals != std::string::npos) {
+        result.error = name + " takes no value";
+        return result;
+      }
+      o.*(flag->set) = true;
+      return result;  // the rest of the line does not matter
+    }
+    const int setting = FindSetting(name);
+    const ValueOption* option = FindValueOption(name);
+    if (setting < 0 && !option) {
       result.error = "unknown option '" + name + "'";
       return result;
     }
@@ -125,8 +245,12 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
       result.error = name + " needs a value";
       return result;
     }
-    result.error = Apply(o, name, value);
-    if (!result.error.empty()) return result;
+    if (setting >= 0) {
+      o.settingTexts[setting] = value;
+    } else {
+      result.error = option->apply(o, value);
+      if (!result.error.empty()) return result;
+    }
   }
   if (o.phraseFile && !o.phrases.empty()) {
     result.error = "give phrases either as arguments or with --phrases, not both";

@@ -1,8 +1,31 @@
 #include "phrase_source.h"
 
-#include <iterator>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace kelpo::cli {
+namespace {
+
+// Reads all of `fd`; false with errno set on a read error (a folder gives
+// EISDIR here).
+bool ReadAll(int fd, std::string& content) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      content.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      return true;
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+}
+
+}  // namespace
 
 std::vector<std::string> SplitLines(const std::string& content) {
   std::vector<std::string> lines;
@@ -19,9 +42,22 @@ std::vector<std::string> SplitLines(const std::string& content) {
   return lines;
 }
 
-bool ReadAll(std::istream& in, std::string& content) {
-  content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+bool LoadPhraseFile(const std::string& path, Encoding encoding,
+                    std::vector<std::string>& phrases, std::string& error) {
+  const bool fromStdin = path == "-";
+  const std::string source = fromStdin ? std::string("standard input") : "'" + path + "'";
+  std::string content;
+  const int fd = fromStdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  bool ok = fd >= 0 && ReadAll(fd, content);
+  const int reason = errno;
+  if (fd >= 0 && !fromStdin) close(fd);
+  if (!ok) {
+    error = "cannot read phrases from " + source + ": " + std::strerror(reason);
+    return false;
+  }
+  if (encoding == Encoding::Utf8 && content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);
+  phrases = SplitLines(content);
+  return true;
 }
 
 }  // namespace kelpo::cli

@@ -1,16 +1,20 @@
 // Where kelpo-dive's phrases come from: a file of lines, or standard input.
 #pragma once
 
-#include <istream>
 #include <string>
 #include <vector>
+
+#include "options.h"
 
 namespace kelpo::cli {
 
 // One phrase a line, LF or CR LF stripped; a last line without LF counts.
 std::vector<std::string> SplitLines(const std::string& content);
 
-// Reads the whole stream; false on a read error.
-bool ReadAll(std::istream& in, std::string& content);
+// Reads the phrases of `path` ("-" is standard input), one a line. Under
+// UTF-8 a byte-order mark in front is dropped and a line that is not UTF-8 is
+// refused. On failure `error` holds one line that says why.
+bool LoadPhraseFile(const std::string& path, Encoding encoding,
+                    std::vector<std::string>& phrases, std::string& error);
 
 }  // namespace kelpo::cli

@@ -1,9 +1,13 @@
 // kelpo-dive run as a separate process, as scripts use it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "kelpo/dive.h"
 #include "engine_state.h"
 #include "kelpo/messages.h"
+#include "kelpo/settings.h"
 
 namespace {
 
@@ -29,8 +34,10 @@ std::string ReadFd(int fd) {
   return data;
 }
 
-// Runs kelpo-dive with `args`, feeding `input` to its standard input.
-Outcome RunDive(const std::vector<std::string>& args, const std::string& input = "") {
+// Runs kelpo-dive with `args`, feeding `input` to its standard input; its
+// standard output goes to the file `outPath` when one is named.
+Outcome RunDive(const std::vector<std::string>& args, const std::string& input = "",
+                const std::string& outPath = "") {
   int in[2], out[2], err[2];
   EXPECT_EQ(pipe(in) | pipe(out) | pipe(err), 0);
   const pid_t pid = fork();
@@ -38,6 +45,12 @@ Outcome RunDive(const std::vector<std::string>& args, const std::string& input =
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
+    if (!outPath.empty()) {
+      const int file = open(outPath.c_str(), O_WRONLY);
+      if (file < 0) _exit(126);
+      dup2(file, 1);
+      close(file);
+    }
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(KELPO_DIVE_PATH));
@@ -158,48 +171,110 @@ TEST(KelpoDive, WarningsGoToStandardErrorWithStatusOne) {
   EXPECT_EQ(raw.err, std::string(kelpo::messages::kBadWidth) + "\n");
 }
 
-TEST(KelpoDive, BadUsageIsOneLineAndStatusTwo) {
+// Every failure is one line on standard error: bad usage (2) with a pointer
+// to --help, unreadable input (2) and an unwritable output (3) with the
+// system's reason instead.
+TEST(KelpoDive, EachFailureIsOneLineThatSaysWhy) {
   const std::string nulFile = testing::TempDir() + "kelpo_nul.txt";
   std::ofstream(nulFile, std::ios::binary) << std::string("a\0b\n", 4);
+  const std::string folder = testing::TempDir() + "kelpo_folder";
+  mkdir(folder.c_str(), 0700);
+  const std::string usage = " (try kelpo-dive --help)";
+  const std::string noSpace = std::strerror(ENOSPC);
   struct Case {
     std::vector<std::string> args;
-    std::string names;  // what the error line must mention
+    std::string outPath;  // standard output goes here when named
+    int status;
+    std::string line;  // after "kelpo-dive: "
   };
   const std::vector<Case> cases = {
-      {{"--bogus"}, "--bogus"},
-      {{"-x"}, "-x"},
-      {{"--width"}, "--width"},
-      {{"--seed", "abc"}, "--seed"},
-      {{"--seed", "1.5"}, "--seed"},
-      {{"--seed", ""}, "--seed"},
-      {{"--count", "0"}, "--count"},
-      {{"--count", "-2"}, "--count"},
-      {{"--count", "x"}, "--count"},
-      {{"--count", "99999999999"}, "--count"},
-      {{"--encoding", "latin1"}, "--encoding"},
-      {{"--phrases", "/nonexistent/kelpo"}, "/nonexistent/kelpo"},
-      {{"--phrases", nulFile}, "NUL"},
-      {{"a", "--phrases", nulFile}, "not both"},
+      {{"--bogus"}, "", 2, "unknown option '--bogus'" + usage},
+      {{"-x"}, "", 2, "unknown option '-x'" + usage},
+      {{"--width"}, "", 2, "--width needs a value" + usage},
+      {{"--help=yes"}, "", 2, "--help takes no value" + usage},
+      {{"--seed", "abc"}, "", 2, "--seed needs an integer, not 'abc'" + usage},
+      {{"--seed", "1.5"}, "", 2, "--seed needs an integer, not '1.5'" + usage},
+      {{"--seed", ""}, "", 2, "--seed needs an integer, not ''" + usage},
+      {{"--count", "0"}, "", 2, "--count needs a whole number from 1 to 2147483647, not '0'" + usage},
+      {{"--count", "-2"}, "", 2, "--count needs a whole number from 1 to 2147483647, not '-2'" + usage},
+      {{"--count", "x"}, "", 2, "--count needs a whole number from 1 to 2147483647, not 'x'" + usage},
+      {{"--count=4294967296"}, "", 2,
+       "--count needs a whole number from 1 to 2147483647, not '4294967296'" + usage},
+      {{"--encoding", "latin1"}, "", 2, "--encoding must be utf-8 or cp932, not 'latin1'" + usage},
+      {{"a", "--phrases", nulFile}, "", 2,
+       "give phrases either as arguments or with --phrases, not both" + usage},
+      {{"--phrases", "/nonexistent/kelpo"}, "", 2,
+       "cannot read phrases from '/nonexistent/kelpo': " + std::string(std::strerror(ENOENT))},
+      {{"--phrases", folder}, "", 2,
+       "cannot read phrases from '" + folder + "': " + std::strerror(EISDIR)},
+      {{"--phrases", nulFile}, "", 2, "phrase 1 holds a NUL byte"},
+      {{"--seed", "1"}, "/dev/full", 3, "cannot write to standard output: " + noSpace},
+      {{"--count", "3", "--width", "30"}, "/dev/full", 3,
+       "cannot write to standard output: " + noSpace},
+      {{"--help"}, "/dev/full", 3, "cannot write to standard output: " + noSpace},
   };
   for (const Case& c : cases) {
-    const Outcome o = RunDive(c.args);
+    const Outcome o = RunDive(c.args, "", c.outPath);
     const std::string label = testing::PrintToString(c.args);
-    EXPECT_EQ(o.status, 2) << label;
+    EXPECT_EQ(o.status, c.status) << label;
     EXPECT_EQ(o.out, "") << label;
-    const std::string firstLine = o.err.substr(0, o.err.find('\n'));
-    EXPECT_NE(firstLine.find(c.names), std::string::npos) << label << ": " << o.err;
+    EXPECT_EQ(o.err, "kelpo-dive: " + c.line + "\n") << label;
   }
   std::remove(nulFile.c_str());
+  rmdir(folder.c_str());
 }
 
-TEST(KelpoDive, OptionsEndAtDoubleDashAndHelpExitsZero) {
-  const Outcome dashed = RunDive({"--encoding=cp932", "--seed", "4", "--", "-x", "--width"});
-  EXPECT_EQ(dashed.status, 0);
-  EXPECT_EQ(dashed.out, EngineTexts({"-x", "--width"}, 4, 1));
-
+// What a newcomer is likely to type or to feed in works as expected.
+TEST(KelpoDive, HelpVersionAndTheFormsPeopleType) {
   const Outcome help = RunDive({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: kelpo-dive", 0), 0u);
+  EXPECT_EQ(RunDive({"-h"}).out, help.out);
+  // The usage text gives the engine's own ranges and initial values.
+  for (const kelpo::SettingRule& rule : kelpo::kSettingRules) {
+    const std::string line = std::string("--") + rule.name + " TEXT";
+    const std::string range = std::to_string(rule.minimum) + "-" + std::to_string(rule.maximum) +
+                              " (default " + std::to_string(rule.initial) + ")";
+    const std::size_t at = help.out.find(line + " ");
+    ASSERT_NE(at, std::string::npos) << line;
+    const std::string helpLine = help.out.substr(at, help.out.find('\n', at) - at);
+    EXPECT_NE(helpLine.find(range), std::string::npos) << helpLine;
+  }
+
+  const Outcome version = RunDive({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "kelpo-dive " KELPO_VERSION "\n");
+
+  const std::string phrase = "\xE3\x83\x8C\xE3\x83\x9C";  // ヌボ
+  const std::string plain = RunDive({"--seed", "6", phrase, "ab"}).out;
+  ASSERT_EQ(plain, kelpo::cli::Cp932ToUtf8(EngineTexts({"\x83\x6B\x83\x7B", "ab"}, 6, 1)));
+  const std::string bomFile = testing::TempDir() + "kelpo_bom.txt";
+  std::ofstream(bomFile, std::ios::binary) << "\xEF\xBB\xBF" << phrase << "\r\nab\r\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+  };
+  const std::vector<Case> same = {
+      {{"--seed", "6", "--encoding", "UTF-8", phrase, "ab"}, ""},
+      {{"--seed", "6", "--encoding=Utf-8", phrase, "ab"}, ""},
+      {{"--seed", "6", "--phrases", bomFile}, ""},  // as Notepad saves it
+      {{"--seed", "6", "--phrases", "-"}, "\xEF\xBB\xBF" + phrase + "\nab\n"},
+  };
+  for (const Case& c : same) {
+    const Outcome o = RunDive(c.args, c.input);
+    EXPECT_EQ(o.status, 0) << testing::PrintToString(c.args) << o.err;
+    EXPECT_EQ(o.out, plain) << testing::PrintToString(c.args);
+  }
+  const Outcome upper = RunDive({"--seed", "6", "--encoding", "CP932", "\x83\x6B\x83\x7B", "ab"});
+  EXPECT_EQ(upper.status, 0);
+  EXPECT_EQ(upper.out, EngineTexts({"\x83\x6B\x83\x7B", "ab"}, 6, 1));
+  std::remove(bomFile.c_str());
+}
+
+TEST(KelpoDive, OptionsEndAtDoubleDash) {
+  const Outcome dashed = RunDive({"--encoding=cp932", "--seed", "4", "--", "-x", "--width"});
+  EXPECT_EQ(dashed.status, 0);
+  EXPECT_EQ(dashed.out, EngineTexts({"-x", "--width"}, 4, 1));
 }
 
 }  // namespace
