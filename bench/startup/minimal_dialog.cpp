@@ -2,6 +2,8 @@
 // DialogBoxParamW with a procedure that does nothing but end it.
 #include <windows.h>
 
+#include "resource.h"
+
 namespace {
 INT_PTR CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_INITDIALOG) return TRUE;
@@ -14,6 +16,6 @@ INT_PTR CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  DialogBoxParamW(instance, MAKEINTRESOURCEW(102), nullptr, Proc, 0);
+  DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_KELPO_DIALOG), nullptr, Proc, 0);
   return 0;
 }

@@ -5,24 +5,25 @@
 #include <string>
 #include <vector>
 
+#include "resource.h"
 #include "ui.h"
 
 namespace kelpo {
 
 enum Control : int {
-  kStart = 1001,
-  kOutput = 1003,
-  kWidth = 1004,
-  kHeight = 1005,
-  kBreakage = 1006,
-  kPhrases = 1007,
-  kInput = 1008,
-  kRetreat = 1009,
-  kClear = 1010,
-  kHelpMe = 1011,
+  kStart = IDC_START,
+  kOutput = IDC_OUTPUT,
+  kWidth = IDC_WIDTH,
+  kHeight = IDC_HEIGHT,
+  kBreakage = IDC_BREAKAGE,
+  kPhrases = IDC_PHRASES,
+  kInput = IDC_PHRASE_INPUT,
+  kRetreat = IDC_RETREAT,
+  kClear = IDC_CLEAR,
+  kHelpMe = IDC_HELPME,
 };
 
-constexpr int kAboutCommand = 16;
+constexpr int kAboutCommand = IDM_ABOUTBOX;
 
 extern const std::vector<std::wstring> kDefaultPhrases;
 extern const wchar_t kTooMany[];

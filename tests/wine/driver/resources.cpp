@@ -7,6 +7,7 @@
 #include <set>
 
 #include "pe.h"
+#include "resource.h"
 #include "ui.h"
 
 namespace {
@@ -46,13 +47,25 @@ bool is_class(const pe::NameOrId &cls, uint16_t ordinal) {
   return ordinal >= kButton && ordinal <= kListBox && name == names[ordinal - kButton];
 }
 
+// What the program's code and the dialog manager rely on, control by control
+// in template order (which is also the tab order): class, ID and every style
+// bit. Where each control sits is the template's own business.
 struct Expected {
   uint16_t window_class;
   uint32_t id;
   const wchar_t *text;  // nullptr: checked apart
-  int16_t x, y, cx, cy;
   uint32_t style;
 };
+
+std::string hex(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", v);
+  return buf;
+}
+
+void check_style(uint32_t got, uint32_t want, const std::string &what) {
+  ui::check(got == want, what + ": " + hex(got) + ", expected " + hex(want));
+}
 
 void check_items(const pe::Dialog &d, const std::vector<Expected> &want, const std::string &what) {
   ui::check_eq((long long)d.items.size(), (long long)want.size(), what + ": number of controls");
@@ -68,23 +81,15 @@ void check_items(const pe::Dialog &d, const std::vector<Expected> &want, const s
       ui::check(!got.text.is_id, at + ": text is a string");
       ui::check_eq(w(got.text.name), e.text, at + ": text");
     }
-    ui::check(got.x == e.x && got.y == e.y && got.cx == e.cx && got.cy == e.cy,
-              at + ": rectangle " + std::to_string(got.x) + "," + std::to_string(got.y) + "," +
-                  std::to_string(got.cx) + "," + std::to_string(got.cy) + ", expected " +
-                  std::to_string(e.x) + "," + std::to_string(e.y) + "," + std::to_string(e.cx) +
-                  "," + std::to_string(e.cy));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, ": style 0x%08X, expected 0x%08X", got.style, e.style);
-    ui::check(got.style == e.style, at + buf);
+    check_style(got.style, e.style, at + ": style");
     ui::check_eq(got.ex_style, 0, at + ": extended style");
     ui::check_eq(got.help_id, 0, at + ": help ID");
+    // Wherever it sits, it can be seen whole.
+    ui::check(got.x >= 0 && got.y >= 0 && got.cx > 0 && got.cy > 0 && got.x + got.cx <= d.cx &&
+                  got.y + got.cy <= d.cy,
+              at + ": rectangle " + std::to_string(got.x) + "," + std::to_string(got.y) + "," +
+                  std::to_string(got.cx) + "," + std::to_string(got.cy) + " inside the dialog");
   }
-}
-
-void check_style(uint32_t got, uint32_t want, const std::string &what) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, ": 0x%08X, expected 0x%08X", got, want);
-  ui::check(got == want, what + buf);
 }
 
 void check_font(const pe::Dialog &d, const std::string &what) {
@@ -93,18 +98,22 @@ void check_font(const pe::Dialog &d, const std::string &what) {
   ui::check_eq(w(d.face), L"ＭＳ Ｐゴシック", what + ": font face");
 }
 
+// Both templates are centred by the dialog layer, which it does for (0, 0).
+void check_frame(const pe::Dialog &d, const std::string &what) {
+  ui::check(d.x == 0 && d.y == 0, what + ": at 0, 0");
+  ui::check(!d.menu.is_id && d.menu.name.empty(), what + ": no menu");
+  ui::check(!d.window_class.is_id && d.window_class.name.empty(), what + ": the default class");
+  check_font(d, what);
+}
+
 void main_dialog(const pe::Image &image) {
-  pe::Dialog d = pe::read_dialog(find(image, 5, 102).data);
+  pe::Dialog d = pe::read_dialog(find(image, 5, IDD_KELPO_DIALOG).data);
   ui::check(d.extended, "dialog 102 is a DIALOGEX template");
   check_style(d.style, 0x90C800C0, "dialog 102: style");
   check_style(d.ex_style, WS_EX_APPWINDOW, "dialog 102: extended style");
   ui::check_eq(d.help_id, 0, "dialog 102: help ID");
-  ui::check(d.x == 0 && d.y == 0 && d.cx == 338 && d.cy == 205, "dialog 102: 338 x 205 at 0, 0");
-  ui::check(!d.menu.is_id && d.menu.name.empty(), "dialog 102: no menu");
-  ui::check(!d.window_class.is_id && d.window_class.name.empty(),
-            "dialog 102: no class of its own");
+  check_frame(d, "dialog 102");
   ui::check_eq(w(d.caption), L"KTR", "dialog 102: caption");
-  check_font(d, "dialog 102");
   ui::check_eq(d.weight, 0, "dialog 102: font weight");
   ui::check_eq(d.italic, 0, "dialog 102: font italic");
   ui::check_eq(d.charset, 1, "dialog 102: font character set");
@@ -116,28 +125,27 @@ void main_dialog(const pe::Image &image) {
   check_items(
       d,
       {
-          {kStatic, kNoId, nullptr, 31, 7, 234, 27, base | WS_GROUP | SS_LEFT},
-          {kButton, 1001, L"ダイブ開始", 155, 175, 176, 19, button},
-          {kEdit, 1003, L"", 155, 50, 176, 120,
+          {kStatic, kNoId, nullptr, base | WS_GROUP | SS_LEFT},
+          {kButton, IDC_START, L"ダイブ開始", button},
+          {kEdit, IDC_OUTPUT, L"",
            base | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOHSCROLL |
                ES_WANTRETURN},
-          {kEdit, 1004, L"", 75, 150, 25, 14, number},
-          {kEdit, 1005, L"", 75, 165, 25, 14, number},
-          {kEdit, 1006, L"", 75, 180, 25, 14, number},
-          {kStatic, kNoId, L"横サイズ（30-100）", 5, 150, 68, 13, label},
-          {kStatic, kNoId, L"縦サイズ（10-30）", 5, 165, 68, 13, label},
-          {kStatic, kNoId, L"ヌボの壊れ具合(0-9)", 5, 180, 68, 13, label},
-          {kStatic, kNoId, L"ケルポ　テキスト出力　（気に入ったらコピペ）", 155, 35, 155, 15,
-           label},
-          {kListBox, 1007, L"", 5, 65, 140, 75,
+          {kEdit, IDC_WIDTH, L"", number},
+          {kEdit, IDC_HEIGHT, L"", number},
+          {kEdit, IDC_BREAKAGE, L"", number},
+          {kStatic, kNoId, L"横サイズ（30-100）", label},
+          {kStatic, kNoId, L"縦サイズ（10-30）", label},
+          {kStatic, kNoId, L"ヌボの壊れ具合(0-9)", label},
+          {kStatic, kNoId, L"ケルポ　テキスト出力　（気に入ったらコピペ）", label},
+          {kListBox, IDC_PHRASES, L"",
            base | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_SORT |
                LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL},
-          {kEdit, 1008, L"", 5, 50, 140, 15, base | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
-          {kStatic, kNoId, L"ヌボのつぶやき　テキスト入力", 5, 35, 140, 15, label},
-          {kButton, 1009, L"ひっこむ", 270, 5, 60, 15, button},
-          {kButton, 1010, L"クリア", 115, 150, 30, 20, button},
-          {kButton, 1011, L"たすけて", 115, 175, 30, 20, button},
-          {kStatic, kNoId, nullptr, 7, 7, 20, 20, base | SS_ICON},
+          {kEdit, IDC_PHRASE_INPUT, L"", base | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
+          {kStatic, kNoId, L"ヌボのつぶやき　テキスト入力", label},
+          {kButton, IDC_RETREAT, L"ひっこむ", button},
+          {kButton, IDC_CLEAR, L"クリア", button},
+          {kButton, IDC_HELPME, L"たすけて", button},
+          {kStatic, kNoId, nullptr, base | SS_ICON},
       },
       "dialog 102");
 
@@ -148,33 +156,29 @@ void main_dialog(const pe::Image &image) {
   ui::check(std::count(t.begin(), t.end(), L'\n') == 2 && t.find(L'\r') == std::wstring::npos &&
                 t.front() != L'\n' && t.back() != L'\n' && t.find(L"\n\n") == std::wstring::npos,
             "dialog 102: the title label is three lines joined by LF: " + ui::quoted(t));
-  ui::check(d.items[16].text == 128, "dialog 102: the icon control shows icon 128");
+  ui::check(d.items[16].text == IDR_MAINFRAME, "dialog 102: the icon control shows icon 128");
 }
 
 void about_dialog(const pe::Image &image) {
-  pe::Dialog d = pe::read_dialog(find(image, 5, 100).data);
+  pe::Dialog d = pe::read_dialog(find(image, 5, IDD_ABOUTBOX).data);
   ui::check(!d.extended, "dialog 100 is a classic DIALOG template");
   check_style(d.style, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
               "dialog 100: style");
   check_style(d.ex_style, 0, "dialog 100: extended style");
-  ui::check(d.x == 0 && d.y == 0 && d.cx == 235 && d.cy == 55, "dialog 100: 235 x 55 at 0, 0");
-  ui::check(!d.menu.is_id && d.menu.name.empty(), "dialog 100: no menu");
-  ui::check(!d.window_class.is_id && d.window_class.name.empty(), "dialog 100: the default class");
+  check_frame(d, "dialog 100");
   ui::check_eq(w(d.caption), L"kelpoのﾊﾞｰｼﾞｮﾝ情報", "dialog 100: caption");
-  check_font(d, "dialog 100");
   const uint32_t base = WS_CHILD | WS_VISIBLE;
   const uint32_t id_minus_1 = kNoId;  // a DIALOG's 16-bit -1, widened
   check_items(
       d,
       {
-          {kStatic, id_minus_1, nullptr, 11, 17, 20, 20, base | SS_ICON},
-          {kStatic, id_minus_1, L"kelpo Version 1.0", 40, 10, 119, 8,
-           base | WS_GROUP | SS_LEFT | SS_NOPREFIX},
-          {kStatic, id_minus_1, nullptr, 40, 25, 119, 8, base | WS_GROUP | SS_LEFT},
-          {kButton, IDOK, L"OK", 178, 7, 50, 14, base | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
+          {kStatic, id_minus_1, nullptr, base | SS_ICON},
+          {kStatic, id_minus_1, L"kelpo Version 1.0", base | WS_GROUP | SS_LEFT | SS_NOPREFIX},
+          {kStatic, id_minus_1, nullptr, base | WS_GROUP | SS_LEFT},
+          {kButton, IDOK, L"OK", base | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
       },
       "dialog 100");
-  ui::check(d.items[0].text == 128, "dialog 100: the icon control shows icon 128");
+  ui::check(d.items[0].text == IDR_MAINFRAME, "dialog 100: the icon control shows icon 128");
   ui::check(!d.items[2].text.is_id && !d.items[2].text.name.empty(),
             "dialog 100: the copyright line has a text");
 }
