@@ -203,10 +203,20 @@ void version(const pe::Image &image) {
     return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
   };
   ui::check_eq(field(0), 0xFEEF04BD, "version block: signature");
-  ui::check(field(2) == 0x00010000 && field(3) == 0x00000001,
-            "version block: file version 1.0.0.1");
-  ui::check(field(4) == 0x00010000 && field(5) == 0x00000001,
-            "version block: product version 1.0.0.1");
+  // The build's version, a.b.c.d, is the fixed part's a << 16 | b, c << 16 | d
+  // and the strings' "a, b, c, d".
+  unsigned v[4] = {};
+  ui::check(std::sscanf(KELPO_VERSION, "%u.%u.%u.%u", &v[0], &v[1], &v[2], &v[3]) == 4,
+            std::string("the build's version has four parts: ") + KELPO_VERSION);
+  const uint32_t high = v[0] << 16 | v[1], low = v[2] << 16 | v[3];
+  const std::wstring version_text = std::to_wstring(v[0]) + L", " + std::to_wstring(v[1]) +
+                                    L", " + std::to_wstring(v[2]) + L", " + std::to_wstring(v[3]);
+  ui::check(field(2) == high && field(3) == low,
+            "version block: file version " + hex(field(2)) + " " + hex(field(3)) + ", expected " +
+                KELPO_VERSION);
+  ui::check(field(4) == high && field(5) == low,
+            "version block: product version " + hex(field(4)) + " " + hex(field(5)) +
+                ", expected " + KELPO_VERSION);
   ui::check_eq(field(6), 0x3F, "version block: flags mask");
   ui::check_eq(field(7), 0, "version block: flags");
   ui::check_eq(field(8), 4, "version block: file OS");
@@ -221,13 +231,13 @@ void version(const pe::Image &image) {
   const std::vector<std::pair<std::wstring, std::wstring>> want = {
       {L"CompanyName", L""},
       {L"FileDescription", L"kelpo MFC ｱﾌﾟﾘｹｰｼｮﾝ"},
-      {L"FileVersion", L"1, 0, 0, 1"},
+      {L"FileVersion", version_text},
       {L"InternalName", L"kelpo"},
       {L"LegalCopyright", L"*"},
       {L"LegalTrademarks", L""},
       {L"OriginalFilename", L"kelpo.EXE"},
       {L"ProductName", L"kelpo ｱﾌﾟﾘｹｰｼｮﾝ"},
-      {L"ProductVersion", L"1, 0, 0, 1"},
+      {L"ProductVersion", version_text},
   };
   std::vector<std::wstring> keys, want_keys;
   for (const auto &c : table.children) keys.push_back(w(c.key));
