@@ -15,6 +15,7 @@
 #include "engine_state.h"
 #include "grid.h"
 #include "kelpo/messages.h"
+#include "kelpo/settings.h"
 #include "random.h"
 
 namespace kelpo::fuzz {
@@ -56,15 +57,7 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-struct Field {
-  int min, max;
-  const char* byDefault;
-};
-constexpr Field kWidth{30, 100, "60"};
-constexpr Field kHeight{10, 30, "14"};
-constexpr Field kBreakage{0, 9, "3"};
-
-std::string DecodeSetting(Reader& in, const Field& field) {
+std::string DecodeSetting(Reader& in, const SettingRule& field) {
   const std::uint8_t kind = in.Byte();
   switch (kind % 8) {
     case 0:
@@ -73,11 +66,11 @@ std::string DecodeSetting(Reader& in, const Field& field) {
       return std::to_string(static_cast<std::int32_t>(in.Word()));
     case 6:
     case 7:
-      return field.byDefault;
+      return std::to_string(field.initial);
     default:
       break;
   }
-  const long long value = field.min - 1 + in.Byte() % (field.max - field.min + 3);
+  const long long value = field.minimum - 1 + in.Byte() % (field.maximum - field.minimum + 3);
   std::string text;
   if (kind & 0x08) text += " \t\n";
   if (kind & 0x10) text += '+';
@@ -177,11 +170,14 @@ std::string_view CText(const std::string& phrase) {
 const char* ExpectedRefusal(const Settings& s, const std::vector<std::string>& phrases,
                             std::size_t& tooLongAt) {
   tooLongAt = phrases.size();
-  if (s.width < 30 || s.width > 100) return messages::kBadWidth;
-  if (s.height < 10 || s.height > 30) return messages::kBadHeight;
-  if (s.breakage < 0 || s.breakage > 9) return messages::kBadBreakage;
+  const auto outside = [](std::int32_t value, SettingIndex i) {
+    return value < kSettingRules[i].minimum || value > kSettingRules[i].maximum;
+  };
+  if (outside(s.width, kWidthSetting)) return messages::kBadWidth;
+  if (outside(s.height, kHeightSetting)) return messages::kBadHeight;
+  if (outside(s.breakage, kBreakageSetting)) return messages::kBadBreakage;
   if (phrases.empty()) return messages::kNoPhrases;
-  if (phrases.size() > kPhraseSlots) return messages::kTooManyPhrases;
+  if (phrases.size() > static_cast<std::size_t>(kMaxPhrases)) return messages::kTooManyPhrases;
   for (std::size_t i = 0; i < phrases.size(); ++i) {
     if (CText(phrases[i]).size() > static_cast<std::size_t>(s.width)) {
       tooLongAt = i;
@@ -211,12 +207,14 @@ void CheckTable(const EngineState& before, const std::vector<std::string>& phras
   }
 }
 
-// Columns from 200 and rows from 30 on are never reset and never free, so
-// they must stay zero for the whole input.
+// Columns from twice the widest width and rows from the tallest height on
+// are never reset and never free, so they must stay zero for the whole input.
 void CheckNeverWrittenArea() {
+  const int columns = 2 * kSettingRules[kWidthSetting].maximum;
+  const int rows = kSettingRules[kHeightSetting].maximum;
   for (int y = 0; y < kGridRows; ++y) {
     const unsigned char* row = DiveGrid.Row(y);
-    for (int x = y < 30 ? 200 : 0; x < kGridColumns; ++x) {
+    for (int x = y < rows ? columns : 0; x < kGridColumns; ++x) {
       Check(row[x] == 0x00, "grid byte outside every reachable cell was written", x, y);
     }
   }
@@ -360,9 +358,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int run = 0; run < kMaxRunsPerInput && !in.AtEnd(); ++run) {
     const std::uint8_t flags = in.Byte();
     if (flags & 1) kelpo::ResetDiveState();
-    const std::string width = DecodeSetting(in, kWidth);
-    const std::string height = DecodeSetting(in, kHeight);
-    const std::string breakage = DecodeSetting(in, kBreakage);
+    const std::string width = DecodeSetting(in, kelpo::kSettingRules[kelpo::kWidthSetting]);
+    const std::string height = DecodeSetting(in, kelpo::kSettingRules[kelpo::kHeightSetting]);
+    const std::string breakage = DecodeSetting(in, kelpo::kSettingRules[kelpo::kBreakageSetting]);
     const std::vector<std::string> phrases = DecodePhrases(in);
     const std::uint32_t t = in.Word();
     CheckRun(width, height, breakage, phrases, t);

@@ -28,10 +28,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kelpo/settings.h"
+
 namespace kelpo::fuzz {
 
 inline constexpr int kMaxRunsPerInput = 12;
-inline constexpr std::size_t kListSizes[8] = {255, 256, 257, 300, 33, 100, 1, 512};
+// Around the longest list a run takes and the dialog's warning count.
+inline constexpr std::size_t kListSizes[8] = {
+    kMaxPhrases - 1, kMaxPhrases, kMaxPhrases + 1, 300, kPhraseWarningCount + 1, 100, 1,
+    2 * kMaxPhrases};
 
 struct Counts {
   std::uint64_t inputs = 0;
