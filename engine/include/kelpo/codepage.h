@@ -1,0 +1,37 @@
+// Code page 932 to and from UTF-8 and UTF-16, the same for every front end.
+// The table is code page 932 as Windows reads it, so kelpo.exe, kelpo-dive
+// and the page agree byte for byte whatever the system's own code pages say.
+//
+// Encoding also takes nine characters that other systems type for ones the
+// code page has, one way only: U+00A2 ¢ 81 91, U+00A3 £ 81 92, U+00A5 ¥ 5C,
+// U+00AC ¬ 81 CA, U+2014 — 81 5C, U+2016 ‖ 81 61, U+203E ‾ 7E, U+2212 − 81 7C,
+// U+301C 〜 81 60. Any other character the code page lacks becomes one "?",
+// never a look-alike. A character with several byte sequences takes the first
+// in byte order, lead bytes ED and EE only when it has no other.
+//
+// The first call builds the tables (not thread-safe, like the rest of the
+// engine).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kelpo {
+
+// Each ill-formed UTF-8 sequence (each maximal part of one) becomes one "?".
+std::string Cp932FromUtf8(std::string_view utf8);
+
+// A lone surrogate becomes "?"; so does a pair, once, when the code page lacks it.
+std::string Cp932FromUtf16(std::u16string_view utf16);
+
+// A byte sequence the table lacks becomes "?": a lead byte with a trail byte
+// takes both, a lead byte before anything else only itself.
+std::string Utf8FromCp932(std::string_view cp932);
+std::u16string Utf16FromCp932(std::string_view cp932);
+
+// Offset of the first byte that does not belong to well-formed UTF-8, or
+// std::string_view::npos.
+std::size_t FindInvalidUtf8(std::string_view text);
+
+}  // namespace kelpo

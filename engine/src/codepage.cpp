@@ -1,0 +1,252 @@
+#include "kelpo/codepage.h"
+
+#include <cstdint>
+
+#include "grid.h"
+
+namespace kelpo {
+namespace {
+
+#include "cp932_pairs.inc"
+
+// Byte pairs: a lead byte (0x81..0x9F, 0xE0..0xFC) and a trail byte
+// (0x40..0x7E, 0x80..0xFC), counted in byte order.
+constexpr int kLeads = 60;
+constexpr int kTrails = 188;
+constexpr int kPairs = kLeads * kTrails;
+
+constexpr bool IsTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
+constexpr int PairIndex(unsigned char lead, unsigned char trail) {
+  return (lead < 0xE0 ? lead - 0x81 : lead - 0xE0 + 31) * kTrails +
+         (trail < 0x7F ? trail - 0x40 : trail - 0x41);
+}
+
+// How many pairs the stream describes; its form is explained in
+// tools/cp932_table.cpp.
+constexpr int CountPairs() {
+  int pairs = 0;
+  for (std::size_t i = 0; i < sizeof kCp932Pairs;) {
+    const unsigned char token = kCp932Pairs[i];
+    if (token < 0x52) {
+      pairs += 1, i += 2;
+    } else if (token < 0x72) {
+      pairs += token - 0x51, i += 1;
+    } else if (token < 0x82) {
+      pairs += token - 0x71, i += 1;
+    } else if (token < 0xFE) {
+      pairs += 1, i += 1;
+    } else if (token == 0xFE) {
+      pairs += 1, i += 3;
+    } else {
+      pairs += kCp932Pairs[i + 3], i += 4;
+    }
+  }
+  return pairs;
+}
+static_assert(CountPairs() == kPairs, "the pair stream must cover every lead and trail byte");
+
+// Characters that text from other systems carries where the code page has a
+// look-alike of its own: encoded to the code page's form, never decoded.
+struct OneWay {
+  char16_t character;
+  std::uint16_t bytes;
+};
+constexpr OneWay kOneWay[] = {
+    {u'\u00A2', 0x8191},  // ¢ for ￠
+    {u'\u00A3', 0x8192},  // £ for ￡
+    {u'\u00A5', 0x005C},  // ¥, the yen key, for the code page's 5C
+    {u'\u00AC', 0x81CA},  // ¬ for ￢
+    {u'\u2014', 0x815C},  // — for ―
+    {u'\u2016', 0x8161},  // ‖ for ∥
+    {u'\u203E', 0x007E},  // ‾ for the code page's 7E
+    {u'\u2212', 0x817C},  // − for －
+    {u'\u301C', 0x8160},  // 〜 for ～
+};
+
+constexpr char16_t kHalfWidthKatakana = 0xFF61;  // bytes A1..DF
+
+// Filled at first use; zero means no character, so the module carries only
+// the pair stream. Encoded values below 0x100 are single bytes.
+struct Tables {
+  char16_t decoded[kPairs];
+  std::uint16_t encoded[0x10000];
+};
+Tables tables;
+bool tablesBuilt = false;
+
+bool IsNecSelected(std::uint16_t bytes) { return bytes >> 8 == 0xED || bytes >> 8 == 0xEE; }
+
+void BuildTables() {
+  char16_t* cell = tables.decoded;
+  char16_t last = 0;
+  for (std::size_t i = 0; i < sizeof kCp932Pairs;) {
+    const unsigned char token = kCp932Pairs[i++];
+    if (token < 0x52) {
+      *cell++ = last = static_cast<char16_t>(0x4E00 + (token << 8 | kCp932Pairs[i++]));
+    } else if (token < 0x72) {
+      for (int n = token - 0x51; n > 0; --n) *cell++ = ++last;
+    } else if (token < 0x82) {
+      cell += token - 0x71;
+    } else if (token < 0xFE) {
+      *cell++ = last = static_cast<char16_t>(last + token - 0xB2);
+    } else {
+      const int index = kCp932Pairs[i] << 8 | kCp932Pairs[i + 1];
+      i += 2;
+      if (token == 0xFE) {
+        *cell++ = last = static_cast<char16_t>(index);
+      } else {
+        for (int n = 0, count = kCp932Pairs[i++]; n < count; ++n) *cell++ = last = tables.decoded[index + n];
+      }
+    }
+  }
+  // In byte order the first sequence of a character wins, but lead bytes ED
+  // and EE (NEC's copy of IBM's rows) give way to any other.
+  const char16_t* next = tables.decoded;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (!IsTrailByte(static_cast<unsigned char>(trail))) continue;
+      std::uint16_t& slot = tables.encoded[*next++];
+      const auto bytes = static_cast<std::uint16_t>(lead << 8 | trail);
+      if (slot == 0 || (IsNecSelected(slot) && !IsNecSelected(bytes))) slot = bytes;
+    }
+  }
+  tables.encoded[0] = 0;  // the cells with no character
+  tables.encoded[0x80] = 0x80;
+  for (int b = 0xA1; b <= 0xDF; ++b) tables.encoded[kHalfWidthKatakana + b - 0xA1] = static_cast<std::uint16_t>(b);
+  for (const OneWay& form : kOneWay) tables.encoded[form.character] = form.bytes;
+  tablesBuilt = true;
+}
+
+const Tables& GetTables() {
+  if (!tablesBuilt) BuildTables();
+  return tables;
+}
+
+void PutCp932(std::string& out, const Tables& t, char32_t c) {
+  const std::uint16_t bytes = c < 0x80 ? static_cast<std::uint16_t>(c) : c < 0x10000 ? t.encoded[c] : 0;
+  if (bytes > 0xFF) out.push_back(static_cast<char>(bytes >> 8));
+  out.push_back(bytes == 0 && c != 0 ? '?' : static_cast<char>(bytes));
+}
+
+constexpr char32_t kIllFormed = 0xFFFFFFFF;
+
+// The character at text[i], advancing i past it; kIllFormed for one maximal
+// part of an ill-formed sequence.
+char32_t NextUtf8(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0x80) return lead;
+  int more;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  char32_t c;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    more = 1, c = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    more = 2, c = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    more = 3, c = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return kIllFormed;
+  }
+  for (; more > 0; --more) {
+    if (i == text.size()) return kIllFormed;
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < low || b > high) return kIllFormed;
+    c = c << 6 | (b & 0x3F);
+    low = 0x80, high = 0xBF;
+    ++i;
+  }
+  return c;
+}
+
+constexpr char16_t kNoCharacter = u'?';
+
+// The character at text[i], advancing i past it; "?" for a sequence the
+// table lacks.
+char16_t NextCp932(std::string_view text, std::size_t& i, const Tables& t) {
+  const auto b = static_cast<unsigned char>(text[i++]);
+  if (b <= 0x80) return b;  // 0x80 reads as U+0080, as on Windows
+  if (b >= 0xA1 && b <= 0xDF) return static_cast<char16_t>(kHalfWidthKatakana + b - 0xA1);
+  if (!IsLeadByte(b) || i == text.size()) return kNoCharacter;  // A0, FD..FF, a cut-off pair
+  const auto trail = static_cast<unsigned char>(text[i]);
+  if (!IsTrailByte(trail)) return kNoCharacter;
+  ++i;
+  const char16_t c = t.decoded[PairIndex(b, trail)];
+  return c != 0 ? c : kNoCharacter;
+}
+
+}  // namespace
+
+// Each reserves the largest size the input can need: no growing on the way.
+
+std::string Cp932FromUtf8(std::string_view utf8) {
+  const Tables& t = GetTables();
+  std::string out;
+  out.reserve(utf8.size());  // never more bytes than UTF-8 takes
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t c = NextUtf8(utf8, i);
+    PutCp932(out, t, c == kIllFormed ? '?' : c);
+  }
+  return out;
+}
+
+std::string Cp932FromUtf16(std::u16string_view utf16) {
+  const Tables& t = GetTables();
+  std::string out;
+  out.reserve(utf16.size() * 2);
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    char32_t c = utf16[i];
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      // Nothing outside the basic plane is in the table: a pair is one "?",
+      // like a lone surrogate.
+      if (c < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) ++i;
+      c = '?';
+    }
+    PutCp932(out, t, c);
+  }
+  return out;
+}
+
+std::string Utf8FromCp932(std::string_view cp932) {
+  const Tables& t = GetTables();
+  std::string out;
+  out.reserve(cp932.size() * 3);  // a half-width katakana byte takes three
+  for (std::size_t i = 0; i < cp932.size();) {
+    const char16_t c = NextCp932(cp932, i, t);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | c >> 6));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | c >> 12));
+      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::u16string Utf16FromCp932(std::string_view cp932) {
+  const Tables& t = GetTables();
+  std::u16string out(cp932.size(), u'\0');
+  char16_t* end = &out[0];
+  for (std::size_t i = 0; i < cp932.size();) *end++ = NextCp932(cp932, i, t);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  return out;
+}
+
+std::size_t FindInvalidUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    if (NextUtf8(text, i) == kIllFormed) return start;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace kelpo
