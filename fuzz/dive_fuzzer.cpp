@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dive_model.h"
 #include "kelpo/dive.h"
 #include "engine_state.h"
 #include "grid.h"
@@ -276,6 +277,47 @@ void CheckText(const EngineState& before, std::string_view text,
   }
 }
 
+// The index of the first byte where two tables differ, or -1.
+long FirstDifference(const unsigned char* a, const unsigned char* b, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+// The plain model, run on the same inputs from the same state, must give
+// the same result and leave the same state: every byte of the canvas (the
+// active area and what lies beyond it), the phrase slots, the planned path,
+// the settings, the counters and the generator.
+void CompareWithModel(bool produced, const std::string& text, const std::string& width,
+                      const std::string& height, const std::string& breakage,
+                      const std::vector<std::string>& phrases, std::uint32_t t) {
+  const model::Result expected = model::RunDive(width, height, breakage, phrases, t);
+  const model::State& m = model::state;
+  ++counts.modelRuns;
+  Check(produced == expected.producedText, "model: text where the other refuses", produced,
+        expected.producedText);
+  Check(text == expected.text, "model: another dive text or warning",
+        static_cast<long>(text.size()), static_cast<long>(expected.text.size()));
+  Check(outputText == m.outputText, "model: another kept output text");
+  const long cell = FirstDifference(DiveGrid.bytes, m.grid, sizeof m.grid);
+  Check(cell < 0, "model: another canvas byte at (column, row)", cell % kGridColumns,
+        cell / kGridColumns);
+  const long slot = FirstDifference(&PhraseTable.slots[0][0], &m.table[0][0], sizeof m.table);
+  Check(slot < 0, "model: another phrase slot byte at (slot, byte)", slot / kPhraseSlotBytes,
+        slot % kPhraseSlotBytes);
+  for (int k = 0; k < kPathEntries; ++k) {
+    Check(StrokePath.columns[k] == m.columns[k] && StrokePath.rows[k] == m.rows[k],
+          "model: another planned path entry", k);
+  }
+  Check(DiveSettings.width == m.width && DiveSettings.height == m.height &&
+            DiveSettings.breakage == m.breakage,
+        "model: other settings");
+  Check(runCounter == m.runCounter, "model: another run counter", runCounter, m.runCounter);
+  Check(phraseCount == m.phraseCount, "model: another phrase count", phraseCount, m.phraseCount);
+  Check(RandomState() == m.generator, "model: the generator ended elsewhere (other draws)");
+}
+
 void CheckRun(const std::string& width, const std::string& height, const std::string& breakage,
               const std::vector<std::string>& phrases, std::uint32_t t) {
   static EngineState before, after, again;  // large: keep them off the stack
@@ -291,6 +333,7 @@ void CheckRun(const std::string& width, const std::string& height, const std::st
         "same state and time gave another result");
   Capture(again);
   Check(SameState(after, again), "same state and time left another engine state");
+  CompareWithModel(produced, text, width, height, breakage, phrases, t);
 
   ++counts.runs;
   Check(DiveSettings.width == ExpectedSetting(width) &&
@@ -334,11 +377,14 @@ void CheckRun(const std::string& width, const std::string& height, const std::st
 const Counts& GetCounts() { return counts; }
 
 void PrintCounts() {
-  std::fprintf(stderr, "kelpo fuzz: %llu inputs, %llu runs checked (%llu texts, %llu refusals)\n",
+  std::fprintf(stderr,
+               "kelpo fuzz: %llu inputs, %llu runs checked (%llu texts, %llu refusals), "
+               "%llu compared with the model\n",
                static_cast<unsigned long long>(counts.inputs),
                static_cast<unsigned long long>(counts.runs),
                static_cast<unsigned long long>(counts.texts),
-               static_cast<unsigned long long>(counts.refusals));
+               static_cast<unsigned long long>(counts.refusals),
+               static_cast<unsigned long long>(counts.modelRuns));
 }
 
 }  // namespace kelpo::fuzz
@@ -353,11 +399,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kelpo::fuzz;
   // Each input starts from the process-start state, so a failure replays alone.
   kelpo::test::ZeroEngineState();
+  kelpo::model::ZeroState();
   ++counts.inputs;
   Reader in(data, size);
   for (int run = 0; run < kMaxRunsPerInput && !in.AtEnd(); ++run) {
     const std::uint8_t flags = in.Byte();
-    if (flags & 1) kelpo::ResetDiveState();
+    if (flags & 1) {
+      kelpo::ResetDiveState();
+      kelpo::model::ResetDiveState();
+    }
     const std::string width = DecodeSetting(in, kelpo::kSettingRules[kelpo::kWidthSetting]);
     const std::string height = DecodeSetting(in, kelpo::kSettingRules[kelpo::kHeightSetting]);
     const std::string breakage = DecodeSetting(in, kelpo::kSettingRules[kelpo::kBreakageSetting]);

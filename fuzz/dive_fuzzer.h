@@ -43,6 +43,7 @@ struct Counts {
   std::uint64_t runs = 0;  // runs checked (each run twice, for determinism)
   std::uint64_t texts = 0;
   std::uint64_t refusals = 0;
+  std::uint64_t modelRuns = 0;  // runs compared with the plain model
 };
 
 const Counts& GetCounts();

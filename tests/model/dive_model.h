@@ -1,0 +1,66 @@
+// A second, deliberately plain rendering of the dive run, kept beside the
+// engine to hold its fast path to: one function per operation, written the
+// way the operations are described, with its own generator and its own
+// copy of the run state. Slow on purpose; nothing here is shared with
+// engine/.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelpo::model {
+
+struct State {
+  unsigned char grid[256 * 256];    // byte y * 256 + x is the cell (x, y)
+  unsigned char table[256][256];    // phrase slots
+  std::int32_t columns[256];        // the planned path
+  std::int32_t rows[256];
+  std::int32_t width, height, breakage;
+  std::int32_t runCounter;
+  std::int32_t phraseCount;
+  std::uint32_t generator;          // srand / rand state
+  std::string outputText;
+};
+
+// The model's run state, process-global like the engine's.
+extern State state;
+
+// Everything zero, as at process start.
+void ZeroState();
+
+void ResetDiveState();
+
+struct Result {
+  bool producedText;
+  std::string text;  // the dive text, or the warning
+};
+
+// A phrase is its bytes up to its first NUL.
+Result RunDive(const std::string& widthText, const std::string& heightText,
+               const std::string& breakageText, const std::vector<std::string>& phrases,
+               std::uint32_t calendarTime);
+
+// The operations themselves, for tests that look at one of them.
+void Srand(std::uint32_t seed);
+std::int32_t Rand();
+std::int32_t Pick(std::int32_t a);
+std::int32_t ConvertSetting(const std::string& text);
+bool IsLeadByte(unsigned char b);
+int UnitLength(const unsigned char* text, std::int32_t i);
+bool IsCellFree(std::int32_t column, std::int32_t row);
+void ResetGrid(std::int32_t width, std::int32_t height);
+std::string RenderGrid(std::int32_t height);
+std::int32_t WobbleStep(std::int32_t value, std::int32_t limit);
+int PlanAcross(const unsigned char* phrase);
+int PlanDown(const unsigned char* phrase);
+int PlanDownRight(const unsigned char* phrase);
+int PlanDownLeft(const unsigned char* phrase);
+void WritePlain(const unsigned char* phrase);
+void WriteTurned(const unsigned char* phrase);
+int PlaceAcross(const unsigned char* phrase);
+int PlaceDown(const unsigned char* phrase);
+int PlaceDownRight(const unsigned char* phrase);
+int PlaceDownLeft(const unsigned char* phrase);
+
+}  // namespace kelpo::model
