@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codepage.h"
+#include "kelpo/codepage.h"
 #include "kelpo/default_phrases.h"
 #include "kelpo/dive.h"
 #include "kelpo/settings.h"
@@ -88,6 +89,24 @@ int Run(int argc, char** argv) {
     // The engine's phrases end at their first NUL: one inside would cut it short.
     if (phrases[i].find('\0') != std::string::npos) {
       return InputError("phrase " + std::to_string(i + 1) + " holds a NUL byte");
+    }
+  }
+
+  if (options.encoding == Encoding::Utf8) {
+    // Text that is not UTF-8 is most likely Shift-JIS: refuse it rather than
+    // turn it into "?"s.
+    const std::string hint = std::string(" is not UTF-8; ") + kelpo::cli::kNotUtf8Hint;
+    for (int s = 0; s < kelpo::kSettingCount; ++s) {
+      if (kelpo::FindInvalidUtf8(options.settingTexts[s]) != std::string_view::npos) {
+        return InputError(std::string("the text of --") + kelpo::kSettingRules[s].name + hint);
+      }
+    }
+    if (!options.phraseFile) {
+      for (std::size_t i = 0; i < options.phrases.size(); ++i) {
+        if (kelpo::FindInvalidUtf8(options.phrases[i]) != std::string_view::npos) {
+          return InputError("phrase argument " + std::to_string(i + 1) + hint);
+        }
+      }
     }
   }
 

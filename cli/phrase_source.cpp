@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "kelpo/codepage.h"
+
 namespace kelpo::cli {
 namespace {
 
@@ -57,6 +59,15 @@ bool LoadPhraseFile(const std::string& path, Encoding encoding,
   }
   if (encoding == Encoding::Utf8 && content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);
   phrases = SplitLines(content);
+  if (encoding == Encoding::Utf8) {
+    for (std::size_t i = 0; i < phrases.size(); ++i) {
+      if (FindInvalidUtf8(phrases[i]) != std::string_view::npos) {
+        error = "line " + std::to_string(i + 1) + " of " + source + " is not UTF-8; " +
+                kNotUtf8Hint;
+        return false;
+      }
+    }
+  }
   return true;
 }
 

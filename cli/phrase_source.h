@@ -8,6 +8,9 @@
 
 namespace kelpo::cli {
 
+// What to do about text that is not UTF-8.
+inline constexpr char kNotUtf8Hint[] = "for Shift-JIS text give --encoding cp932";
+
 // One phrase a line, LF or CR LF stripped; a last line without LF counts.
 std::vector<std::string> SplitLines(const std::string& content);
 

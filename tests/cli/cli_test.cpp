@@ -181,45 +181,55 @@ TEST(KelpoDive, EachFailureIsOneLineThatSaysWhy) {
   mkdir(folder.c_str(), 0700);
   const std::string usage = " (try kelpo-dive --help)";
   const std::string noSpace = std::strerror(ENOSPC);
+  const std::string sjisFile = testing::TempDir() + "kelpo_sjis.txt";
+  std::ofstream(sjisFile, std::ios::binary) << "ok\r\n\x83\x6B\x83\x7B\r\n";  // ヌボ
+  const std::string sjis = "\x83\x6B\x83\x7B";
+  const std::string notUtf8 = " is not UTF-8; for Shift-JIS text give --encoding cp932";
   struct Case {
     std::vector<std::string> args;
-    std::string outPath;  // standard output goes here when named
     int status;
-    std::string line;  // after "kelpo-dive: "
+    std::string line;     // after "kelpo-dive: "
+    std::string input = "";    // standard input
+    std::string outPath = "";  // standard output goes here when named
   };
+  const std::string count = "--count needs a whole number from 1 to 2147483647, not ";
   const std::vector<Case> cases = {
-      {{"--bogus"}, "", 2, "unknown option '--bogus'" + usage},
-      {{"-x"}, "", 2, "unknown option '-x'" + usage},
-      {{"--width"}, "", 2, "--width needs a value" + usage},
-      {{"--help=yes"}, "", 2, "--help takes no value" + usage},
-      {{"--seed", "abc"}, "", 2, "--seed needs an integer, not 'abc'" + usage},
-      {{"--seed", "1.5"}, "", 2, "--seed needs an integer, not '1.5'" + usage},
-      {{"--seed", ""}, "", 2, "--seed needs an integer, not ''" + usage},
-      {{"--count", "0"}, "", 2, "--count needs a whole number from 1 to 2147483647, not '0'" + usage},
-      {{"--count", "-2"}, "", 2, "--count needs a whole number from 1 to 2147483647, not '-2'" + usage},
-      {{"--count", "x"}, "", 2, "--count needs a whole number from 1 to 2147483647, not 'x'" + usage},
-      {{"--count=4294967296"}, "", 2,
-       "--count needs a whole number from 1 to 2147483647, not '4294967296'" + usage},
-      {{"--encoding", "latin1"}, "", 2, "--encoding must be utf-8 or cp932, not 'latin1'" + usage},
-      {{"a", "--phrases", nulFile}, "", 2,
+      {{"--bogus"}, 2, "unknown option '--bogus'" + usage},
+      {{"-x"}, 2, "unknown option '-x'" + usage},
+      {{"--width"}, 2, "--width needs a value" + usage},
+      {{"--help=yes"}, 2, "--help takes no value" + usage},
+      {{"--seed", "abc"}, 2, "--seed needs an integer, not 'abc'" + usage},
+      {{"--seed", "1.5"}, 2, "--seed needs an integer, not '1.5'" + usage},
+      {{"--seed", ""}, 2, "--seed needs an integer, not ''" + usage},
+      {{"--count", "0"}, 2, count + "'0'" + usage},
+      {{"--count", "-2"}, 2, count + "'-2'" + usage},
+      {{"--count", "x"}, 2, count + "'x'" + usage},
+      {{"--count=4294967296"}, 2, count + "'4294967296'" + usage},
+      {{"--encoding", "latin1"}, 2, "--encoding must be utf-8 or cp932, not 'latin1'" + usage},
+      {{"a", "--phrases", nulFile}, 2,
        "give phrases either as arguments or with --phrases, not both" + usage},
-      {{"--phrases", "/nonexistent/kelpo"}, "", 2,
+      {{"--phrases", "/nonexistent/kelpo"}, 2,
        "cannot read phrases from '/nonexistent/kelpo': " + std::string(std::strerror(ENOENT))},
-      {{"--phrases", folder}, "", 2,
+      {{"--phrases", folder}, 2,
        "cannot read phrases from '" + folder + "': " + std::strerror(EISDIR)},
-      {{"--phrases", nulFile}, "", 2, "phrase 1 holds a NUL byte"},
-      {{"--seed", "1"}, "/dev/full", 3, "cannot write to standard output: " + noSpace},
-      {{"--count", "3", "--width", "30"}, "/dev/full", 3,
-       "cannot write to standard output: " + noSpace},
-      {{"--help"}, "/dev/full", 3, "cannot write to standard output: " + noSpace},
+      {{"--phrases", nulFile}, 2, "phrase 1 holds a NUL byte"},
+      {{"--phrases", sjisFile}, 2, "line 2 of '" + sjisFile + "'" + notUtf8},
+      {{"--phrases", "-"}, 2, "line 3 of standard input" + notUtf8, "a\n\n\xFF\n"},
+      {{"ok", sjis}, 2, "phrase argument 2" + notUtf8},
+      {{"--height", "1\xC0"}, 2, "the text of --height" + notUtf8},
+      {{"--seed", "1"}, 3, "cannot write to standard output: " + noSpace, "", "/dev/full"},
+      {{"--count", "3", "--width", "30"}, 3, "cannot write to standard output: " + noSpace, "",
+       "/dev/full"},
+      {{"--help"}, 3, "cannot write to standard output: " + noSpace, "", "/dev/full"},
   };
   for (const Case& c : cases) {
-    const Outcome o = RunDive(c.args, "", c.outPath);
+    const Outcome o = RunDive(c.args, c.input, c.outPath);
     const std::string label = testing::PrintToString(c.args);
     EXPECT_EQ(o.status, c.status) << label;
     EXPECT_EQ(o.out, "") << label;
     EXPECT_EQ(o.err, "kelpo-dive: " + c.line + "\n") << label;
   }
+  std::remove(sjisFile.c_str());
   std::remove(nulFile.c_str());
   rmdir(folder.c_str());
 }
