@@ -35,7 +35,8 @@ asan: deps
 
 win: deps
 	cmake -S . -B $(WIN) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DKELPO_DIVE_PROGRAM=$(CURDIR)/$(NATIVE)/cli/kelpo-dive
 	cmake --build $(WIN) -j $(JOBS)
 
 run: native win
@@ -47,7 +48,8 @@ test-native: native asan
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
-test-win: win
+# The byte-exact dive test compares kelpo.exe with the native kelpo-dive.
+test-win: win native
 	ctest --test-dir $(WIN) --output-on-failure -j $(WINE_JOBS)
 
 bench: native

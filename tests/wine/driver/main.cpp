@@ -20,6 +20,7 @@ int wmain(int argc, wchar_t **argv) {
       {L"dive", dive_group},
       {L"keys", keys_group},
       {L"helpfile", helpfile_group},
+      {L"exact", exact_group},
       {L"resources", resources_group},
       {L"screenshot", screenshot_group},
   };

@@ -1,0 +1,108 @@
+// kelpo.exe's own dive texts, recorded for a byte-for-byte comparison with
+// kelpo-dive (dive-exact.sh). The program seeds each run with the time in
+// seconds plus its run counter; a chain of starts that begins and ends
+// within one second of the clock had the seed that second + 0, + 1, ..., so
+// kelpo-dive --seed SECOND --count N must print the same bytes.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+
+#include "cases.h"
+#include "kelpo.h"
+
+using namespace kelpo;
+
+namespace {
+
+std::string code_page_932(const std::wstring &text, const std::string &what) {
+  if (text.empty()) return std::string();
+  BOOL defaulted = FALSE;
+  int n = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, text.data(), (int)text.size(), nullptr, 0,
+                              nullptr, &defaulted);
+  std::string out(n, '\0');
+  WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, text.data(), (int)text.size(), out.data(), n,
+                      nullptr, &defaulted);
+  ui::check(n > 0 && !defaulted, what + " is code page 932 text");
+  return out;
+}
+
+void write_file(const std::wstring &path, const std::string &bytes) {
+  std::ofstream f(path.c_str(), std::ios::binary);
+  f.write(bytes.data(), (std::streamsize)bytes.size());
+  ui::check(f.good(), "writing " + ui::utf8(path));
+}
+
+struct Chain {
+  const wchar_t *width, *height, *breakage;
+  std::vector<std::wstring> added;  // typed in and added with Enter, in this order
+  int presses;
+};
+
+// Returns false when the chain did not fit into one second of the clock.
+bool record_chain(const Suite &suite, const Chain &c, const std::wstring &file) {
+  App app(suite.exe);
+  ui::set_text(app.control(kWidth), c.width);
+  ui::set_text(app.control(kHeight), c.height);
+  ui::set_text(app.control(kBreakage), c.breakage);
+  for (const auto &phrase : c.added) {
+    ui::set_text(app.control(kInput), phrase);
+    app.focus_on(kInput);
+    app.key(VK_RETURN);
+  }
+  std::string phrases;
+  for (const auto &item : app.phrases()) phrases += code_page_932(item, "a list item") + "\n";
+
+  // Start right after the clock turns to a new second.
+  const std::time_t before = std::time(nullptr);
+  while (std::time(nullptr) == before) Sleep(2);
+  const std::time_t second = std::time(nullptr);
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < c.presses; ++i) {
+    ui::set_text(app.control(kOutput), L"");
+    app.press(kStart);
+    app.settle();
+    texts.push_back(app.text_of(kOutput));
+  }
+  if (std::time(nullptr) != second) return false;
+
+  std::string dive;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    ui::check(!texts[i].empty(), "start " + std::to_string(i + 1) + " shows a dive text");
+    if (i > 0) dive += "\r\n";  // kelpo-dive's separator between runs
+    dive += code_page_932(texts[i], "the dive text");
+  }
+  const std::string args = std::to_string((long long)second) + "\n" +
+                           std::to_string(c.presses) + "\n" + ui::utf8(c.width) + "\n" +
+                           ui::utf8(c.height) + "\n" + ui::utf8(c.breakage) + "\n";
+  write_file(file + L".args", args);
+  write_file(file + L".phrases", phrases);
+  write_file(file + L".dive", dive);
+  return true;
+}
+
+void record_chains(const Suite &suite) {
+  const wchar_t *tmp = _wgetenv(L"KELPO_WINE_TMP");
+  ui::check(tmp != nullptr, "KELPO_WINE_TMP names a folder for the recorded dives");
+  const std::wstring folder = ui::windows_path(tmp);
+  // Each chain in a new process: the run counter starts at 0 as in kelpo-dive.
+  const Chain chains[] = {
+      {L"60", L"14", L"3", {}, 3},
+      {L"100", L"30", L"9", {L"ｰーｺﾞ  ダイブ開始", L"ﾁｸｼｮｳー", L"a b  c"}, 4},
+      {L"30", L"10", L"0", {L"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉ"}, 2},
+      {L"045", L"29", L"8", {L"ダイブ"}, 3},
+  };
+  int index = 0;
+  for (const auto &c : chains) {
+    const std::wstring file = folder + L"\\chain-" + std::to_wstring(++index);
+    bool done = false;
+    for (int attempt = 0; attempt < 4 && !done; ++attempt) done = record_chain(suite, c, file);
+    ui::check(done, "chain " + std::to_string(index) + " fits into one second of the clock");
+  }
+}
+
+}  // namespace
+
+void exact_group(Suite &suite) {
+  suite.run("chains of starts recorded with their second", [&] { record_chains(suite); });
+}
