@@ -1,0 +1,121 @@
+// The dive the page shows, copies and saves is kelpo-dive's, byte for byte.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  decodeInPage, download, fileUrl, kelpoDive, launch, openPage, read, replay, serve, setClock,
+  setPhrases, setSettings, start,
+} from './support.mjs';
+
+let browser;
+let server;
+before(async () => {
+  browser = await launch();
+  server = await serve();
+});
+after(async () => {
+  await server?.close();
+  await browser?.close();
+});
+
+const crlf = (text) => text.replace(/\n/g, '\r\n');
+
+for (const [where, url] of [['served', () => server.url], ['from disk', () => fileUrl]]) {
+  describe(`the dive, page ${where}`, () => {
+    test('a first start of the defaults is kelpo-dive --seed T, shown, saved and copied', async () => {
+      const { context, page, errors } = await openPage(browser, url(), { seconds: 1000 });
+      if (where === 'served') {
+        await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+      }
+      assert.equal(await start(page), null);
+      const expected = kelpoDive(['--seed', '1000']);
+      assert.equal(expected.status, 0);
+
+      const sjis = await download(page, '#save-sjis');
+      assert.deepEqual(sjis.bytes, expected.out);
+      assert.match(sjis.name, /^kelpo-1000-sjis\.txt$/);
+      const shownText = await decodeInPage(page, expected.out);
+      // A text area reports its lines with LF; what it holds is the dive.
+      assert.equal(crlf(await read.output(page)), shownText);
+      const utf8 = await download(page, '#save-utf8');
+      assert.equal(utf8.bytes.toString('utf8'), shownText);
+      assert.deepEqual(utf8.bytes, kelpoDive(['--seed', '1000'], { encoding: 'utf-8' }).out);
+
+      await page.click('#copy');
+      await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+      assert.equal(await page.textContent('#status'), 'コピーしました。');
+      if (where === 'served') {
+        assert.equal(await page.evaluate(() => navigator.clipboard.readText()), shownText);
+      }
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+
+    test('settings and phrases of a single start reach the engine as typed', async () => {
+      const cases = [
+        { settings: ['100', '30', '9'], phrases: ['ダイブ', 'ﾁｸｼｮｳー', 'abc'], seconds: 5 },
+        { settings: ['30', '10', '0'], phrases: ['あいうえおかきくけこさしすせそ'], seconds: 4294967295 },
+        { settings: [' +60abc', '4294967310', ''], phrases: ['x', ''], seconds: 77 },
+      ];
+      for (const c of cases) {
+        const { context, page } = await openPage(browser, url(), { seconds: c.seconds });
+        await setSettings(page, c.settings);
+        await setPhrases(page, c.phrases);
+        assert.equal(await start(page), null, JSON.stringify(c));
+        // Phrases go in as UTF-8 arguments, through the same conversion.
+        const expected = kelpoDive(['--seed', String(c.seconds), `--width=${c.settings[0]}`,
+          `--height=${c.settings[1]}`, `--breakage=${c.settings[2]}`, '--', ...c.phrases], { encoding: 'utf-8' });
+        assert.equal(expected.status, 0);
+        const sjis = (await download(page, '#save-sjis')).bytes;
+        assert.equal(await decodeInPage(page, sjis), expected.out.toString('utf8'), JSON.stringify(c));
+        assert.deepEqual((await download(page, '#save-utf8')).bytes, expected.out, JSON.stringify(c));
+        await context.close();
+      }
+    });
+
+    test('a chain of starts carries the run number, and a changing chain matches the native engine', async () => {
+      const { context, page } = await openPage(browser, url(), { seconds: 2000 });
+      // Same texts, list and second: kelpo-dive --count prints the whole chain.
+      const parts = [];
+      for (let i = 0; i < 3; ++i) {
+        assert.equal(await start(page), null);
+        parts.push((await download(page, '#save-sjis')).bytes);
+      }
+      const counted = kelpoDive(['--seed', '2000', '--count', '3']);
+      assert.deepEqual(counted.out, Buffer.concat([parts[0], Buffer.from('\r\n'), parts[1],
+        Buffer.from('\r\n'), parts[2]]));
+
+      // Then settings, phrases and seconds change, with refused starts between.
+      const starts = Array.from({ length: 3 }, () => ({
+        time: 2000, width: '60', height: '14', breakage: '3', phrases: null,
+      }));
+      const defaults = await read.phrases(page);
+      for (const s of starts) s.phrases = defaults;
+      const steps = [
+        { time: 2001, settings: ['80', '20', '5'], phrases: null },
+        { time: 2001, settings: ['29', '20', '5'], phrases: null },  // refused
+        { time: 2002, settings: ['40', '12', '9'], phrases: ['短い', 'ﾃｽﾄ', '012345678901234567890123456789'] },
+        { time: 2003, settings: ['40', '12', '9'], phrases: ['01234567890123456789012345678901234567890'] },  // refused: 41 bytes
+        { time: 2003, settings: ['100', '30', '0'], phrases: ['😀 絵文字', '①②', '〜¥'] },
+      ];
+      for (const step of steps) {
+        await setClock(page, step.time);
+        await setSettings(page, step.settings);
+        if (step.phrases) await setPhrases(page, step.phrases);
+        const warning = await start(page);
+        if (warning !== null) await page.click('#warning-ok');
+        starts.push({ time: step.time, width: step.settings[0], height: step.settings[1],
+          breakage: step.settings[2], phrases: await read.phrases(page) });
+        const expected = replay(starts);
+        if (step.phrases && warning !== null) {
+          // The new list came in through クリア, which emptied the output box.
+          assert.equal(await read.output(page), '');
+          continue;
+        }
+        assert.deepEqual((await download(page, '#save-sjis')).bytes, expected, JSON.stringify(step));
+      }
+      await context.close();
+    });
+  });
+}
+

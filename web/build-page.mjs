@@ -1,0 +1,78 @@
+// Writes the page into OUT: index.html with its script, style and module as
+// separate files (served), and kelpo.html with all of them inlined, which
+// works opened straight from disk.
+//   node build-page.mjs MODULE.wasm OUT VERSION
+import { createHash } from 'node:crypto';
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const [modulePath, out, version] = process.argv.slice(2);
+if (!modulePath || !out || !version) {
+  console.error('usage: node build-page.mjs MODULE.wasm OUT VERSION');
+  process.exit(2);
+}
+
+// Script modules in the order the inlined page needs them, the entry last.
+const scripts = ['history.js', 'engine.js', 'kelpo.js'];
+const read = (name) => readFileSync(join(here, name), 'utf8');
+
+function fail(message) {
+  console.error('build-page: ' + message);
+  process.exit(1);
+}
+
+function replaceOnce(text, pattern, replacement, what) {
+  let count = 0;
+  const result = text.replace(pattern, (...match) => {
+    ++count;
+    return typeof replacement === 'function' ? replacement(...match) : replacement;
+  });
+  if (count !== 1) fail(`expected one ${what}, found ${count}`);
+  return result;
+}
+
+const html = replaceOnce(read('index.html'), '@KELPO_VERSION@', version, 'version mark');
+
+mkdirSync(out, { recursive: true });
+writeFileSync(join(out, 'index.html'), html);
+for (const name of [...scripts, 'kelpo.css']) copyFileSync(join(here, name), join(out, name));
+copyFileSync(modulePath, join(out, 'kelpo.wasm'));
+
+// One module script: the others' imports dropped, their exports made plain.
+const wasm = readFileSync(modulePath).toString('base64');
+let bundle = scripts.map((name) => {
+  let code = read(name)
+    .replace(/^import \{[^}]*\} from '\.\/[a-z-]+\.js';\n/gm, '')
+    .replace(/^export (?=(async )?function |class |const |let )/gm, '');
+  if (/^\s*(import|export)\b/m.test(code)) fail(`${name}: an import or export the inliner does not know`);
+  if (name === 'kelpo.js') {
+    code = replaceOnce(code, /^\s*const moduleSource = new URL\('kelpo\.wasm', import\.meta\.url\);$/m,
+      `  const moduleSource = Uint8Array.from(atob('${wasm}'), (c) => c.charCodeAt(0));`,
+      'module source line');
+  }
+  return `// ${name}\n${code}`;
+}).join('\n');
+const style = read('kelpo.css');
+for (const [what, text] of [['script', bundle], ['style', style]]) {
+  if (/<\/(script|style)/i.test(text)) fail(`the ${what} holds a closing tag`);
+}
+
+const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+// The inlined page reaches nothing outside itself.
+const policy = [
+  "default-src 'none'",
+  `script-src ${hash(bundle)} 'wasm-unsafe-eval'`,
+  `style-src ${hash(style)}`,
+  'img-src data:',
+  "base-uri 'none'",
+  "form-action 'none'",
+].join('; ');
+
+let inlined = replaceOnce(html, /<link rel="stylesheet" href="kelpo\.css">/,
+  () => `<meta http-equiv="Content-Security-Policy" content="${policy}">\n<style>${style}</style>`,
+  'style sheet link');
+inlined = replaceOnce(inlined, /<script type="module" src="kelpo\.js"><\/script>/,
+  () => `<script type="module">${bundle}</script>`, 'script element');
+writeFileSync(join(out, 'kelpo.html'), inlined);

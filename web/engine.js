@@ -1,0 +1,108 @@
+// The dive engine, compiled to WebAssembly, behind a small JavaScript face.
+// The module imports nothing; each start is given the time part of its seed.
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+// source: the module's address, or its bytes.
+export async function loadEngine(source) {
+  const { instance } = source instanceof URL || typeof source === 'string'
+    ? await WebAssembly.instantiateStreaming(fetch(source), {})
+    : await WebAssembly.instantiate(source, {});
+  return new Engine(instance.exports);
+}
+
+export class Engine {
+  constructor(exports) {
+    this.wasm = exports;
+    exports._initialize();
+    exports.kelpo_reset();
+  }
+
+  // Copies a string's UTF-8 into the module; the caller frees it.
+  #put(text) {
+    const bytes = encoder.encode(text);
+    const pointer = this.wasm.kelpo_alloc(bytes.length);
+    new Uint8Array(this.wasm.memory.buffer, pointer, bytes.length).set(bytes);
+    return { pointer, size: bytes.length };
+  }
+
+  #withTexts(texts, use) {
+    const placed = texts.map((text) => this.#put(text));
+    try {
+      return use(placed);
+    } finally {
+      for (const { pointer } of placed) this.wasm.kelpo_free(pointer);
+    }
+  }
+
+  #text() {
+    const w = this.wasm;
+    return decoder.decode(new Uint8Array(w.memory.buffer, w.kelpo_result_data(), w.kelpo_result_size()));
+  }
+
+  #cp932() {
+    const w = this.wasm;
+    return new Uint8Array(w.memory.buffer, w.kelpo_result_cp932_data(), w.kelpo_result_cp932_size()).slice();
+  }
+
+  // [{name, minimum, maximum, initial}] in the order the run checks them.
+  settingRules() {
+    const w = this.wasm;
+    const rules = [];
+    for (let i = 0; i < w.kelpo_setting_count(); ++i) {
+      w.kelpo_setting_name(i);
+      rules.push({
+        name: this.#text(),
+        minimum: w.kelpo_setting_minimum(i),
+        maximum: w.kelpo_setting_maximum(i),
+        initial: w.kelpo_setting_initial(i),
+      });
+    }
+    return rules;
+  }
+
+  defaultPhrases() {
+    const phrases = [];
+    for (let i = 0; i < this.wasm.kelpo_default_phrase_count(); ++i) {
+      this.wasm.kelpo_default_phrase(i);
+      phrases.push(this.#text());
+    }
+    return phrases;
+  }
+
+  get maxPhrases() { return this.wasm.kelpo_max_phrases(); }
+  get phraseWarningCount() { return this.wasm.kelpo_phrase_warning_count(); }
+
+  tooManyPhrasesWarning() {
+    this.wasm.kelpo_too_many_phrases();
+    return this.#text();
+  }
+
+  // The code page 932 bytes of a text, and how they read back.
+  toCp932(text) {
+    return this.#withTexts([text], ([t]) => {
+      this.wasm.kelpo_to_cp932(t.pointer, t.size);
+      return { bytes: this.#cp932(), text: this.#text() };
+    });
+  }
+
+  // A fresh engine: run counter 0, settings at their initial values.
+  reset() { this.wasm.kelpo_reset(); }
+
+  get runCounter() { return this.wasm.kelpo_run_counter(); }
+
+  // One start: {ok, text, bytes}. With ok the text is the dive (bytes its
+  // code page 932 form), without it the warning to show.
+  run({ width, height, breakage, phrases, time }) {
+    const w = this.wasm;
+    w.kelpo_clear_phrases();
+    for (const phrase of phrases) {
+      this.#withTexts([phrase], ([p]) => w.kelpo_add_phrase(p.pointer, p.size));
+    }
+    return this.#withTexts([width, height, breakage], ([a, b, c]) => {
+      const ok = w.kelpo_run(a.pointer, a.size, b.pointer, b.size, c.pointer, c.size, time >>> 0) === 1;
+      return { ok, text: this.#text(), bytes: this.#cp932() };
+    });
+  }
+}

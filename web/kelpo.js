@@ -1,0 +1,415 @@
+// The page: the main dialog's twin, plus what a web user expects of it
+// (copy, save, a link that shows the same dive again, a kept list).
+import { loadEngine } from './engine.js';
+import { MAX_LINK_LENGTH, commandLine, decodeHistory, encodeHistory } from './history.js';
+
+// The dialog's own help text, line for line.
+const HELP_TEXT = 'ダイブテキストが出来たら、手作業でコピペするモロ。\n' +
+  '後は適当にやってみるモロ。\n' +
+  '尚、このツールを使って被った被害はてめぇでなんとかするモロ。';
+const STORAGE_KEY = 'kelpo.form';
+const DOUBLE_TAP_MS = 400;
+
+const $ = (id) => document.getElementById(id);
+const ui = {
+  input: $('phrase-input'), list: $('phrases'), output: $('output'),
+  settings: [$('width'), $('height'), $('breakage')],
+  start: $('start'), clear: $('clear'), help: $('help'), defaults: $('defaults'),
+  copy: $('copy'), saveSjis: $('save-sjis'), saveUtf8: $('save-utf8'), status: $('status'),
+  share: $('share'), link: $('dive-link'), copyLink: $('copy-link'), linkRefused: $('link-refused'),
+  commandBox: $('command-box'), command: $('command'), commandNote: $('command-note'),
+  warning: $('warning'), warningText: $('warning-text'), warningOk: $('warning-ok'),
+};
+
+const state = {
+  engine: null,
+  defaults: null,  // {settings: [60, 14, 3], phrases: [...]}
+  phrases: [],     // the list, top first
+  selected: -1,
+  starts: [],      // every start since the page opened (or since the link it opened)
+  shown: 0,        // how many of them lead up to the dive on show
+  dive: null,      // {text, bytes, time} of the dive on show
+  linkSerial: 0,
+};
+
+// ---- warnings -------------------------------------------------------------
+
+let returnFocus = null;
+let returnSelection = null;
+
+// A modal box, as the dialog's warning boxes: it takes the focus and gives it
+// back where it was when it closes.
+function warn(message) {
+  returnFocus = document.activeElement;
+  returnSelection = returnFocus instanceof HTMLInputElement
+    ? [returnFocus.selectionStart, returnFocus.selectionEnd] : null;
+  ui.warningText.textContent = message;
+  if (!ui.warning.open) ui.warning.showModal();
+  ui.warningOk.focus();
+}
+
+ui.warningOk.addEventListener('click', () => ui.warning.close());
+ui.warning.addEventListener('close', () => {
+  const target = returnFocus;
+  returnFocus = null;
+  if (target && target.isConnected) {
+    target.focus();
+    if (returnSelection) target.setSelectionRange(...returnSelection);
+  }
+});
+
+function say(message) {
+  ui.status.textContent = message;
+  clearTimeout(say.timer);
+  say.timer = setTimeout(() => { ui.status.textContent = ''; }, 4000);
+}
+
+// ---- the list box ---------------------------------------------------------
+
+function renderList() {
+  const items = state.phrases.map((phrase, i) => {
+    const li = document.createElement('li');
+    li.id = 'phrase-' + i;
+    li.setAttribute('role', 'option');
+    li.setAttribute('aria-selected', i === state.selected ? 'true' : 'false');
+    li.textContent = phrase;  // always text, never markup
+    return li;
+  });
+  ui.list.replaceChildren(...items);
+  updateSelection();
+}
+
+function updateSelection() {
+  for (const li of ui.list.children) {
+    li.setAttribute('aria-selected', li.id === 'phrase-' + state.selected ? 'true' : 'false');
+  }
+  const current = state.selected >= 0 ? ui.list.children[state.selected] : null;
+  if (current) {
+    ui.list.setAttribute('aria-activedescendant', current.id);
+    current.scrollIntoView({ block: 'nearest' });
+  } else {
+    ui.list.removeAttribute('aria-activedescendant');
+  }
+}
+
+function select(index) {
+  state.selected = state.phrases.length === 0 ? -1
+    : Math.max(0, Math.min(state.phrases.length - 1, index));
+  updateSelection();
+}
+
+function itemIndex(target) {
+  const li = target instanceof Element ? target.closest('li[role="option"]') : null;
+  return li && li.parentElement === ui.list ? Array.prototype.indexOf.call(ui.list.children, li) : -1;
+}
+
+// Enter in the input box: the text goes on top and stays, selected.
+function addPhrase() {
+  state.phrases.unshift(ui.input.value);
+  if (state.selected >= 0) state.selected += 1;
+  renderList();
+  ui.input.select();
+  saveForm();
+  if (state.phrases.length > state.engine.phraseWarningCount) {
+    warn(state.engine.tooManyPhrasesWarning());
+  }
+}
+
+// A double-click, a double tap or Enter on an item: it goes back into the
+// input box and leaves the list.
+function takeBack(index) {
+  if (index < 0 || index >= state.phrases.length) return;
+  ui.input.value = state.phrases[index];
+  state.phrases.splice(index, 1);
+  state.selected = -1;
+  renderList();
+  ui.input.focus();
+  ui.input.select();
+  saveForm();
+}
+
+ui.input.addEventListener('keydown', (event) => {
+  // Enter that ends an input method's conversion is not an addition.
+  if (event.key !== 'Enter' || event.isComposing || event.keyCode === 229) return;
+  event.preventDefault();
+  addPhrase();
+});
+
+ui.list.addEventListener('click', (event) => {
+  const index = itemIndex(event.target);
+  if (index >= 0) select(index);
+});
+
+let lastTap = { index: -1, time: 0 };
+let tappedBackAt = 0;
+ui.list.addEventListener('pointerup', (event) => {
+  if (event.pointerType !== 'touch') return;
+  const index = itemIndex(event.target);
+  const now = event.timeStamp;
+  if (index >= 0 && index === lastTap.index && now - lastTap.time < DOUBLE_TAP_MS) {
+    lastTap = { index: -1, time: 0 };
+    tappedBackAt = now;
+    event.preventDefault();
+    takeBack(index);
+    return;
+  }
+  lastTap = { index, time: now };
+});
+
+ui.list.addEventListener('dblclick', (event) => {
+  // A browser that also reports the double tap as a double-click: done already.
+  if (event.timeStamp - tappedBackAt < DOUBLE_TAP_MS * 2) return;
+  const index = itemIndex(event.target);
+  if (index >= 0) takeBack(index);
+});
+
+ui.list.addEventListener('keydown', (event) => {
+  const moves = { ArrowDown: 1, ArrowUp: -1, PageDown: 10, PageUp: -10 };
+  if (event.key in moves) {
+    select(state.selected < 0 ? 0 : state.selected + moves[event.key]);
+  } else if (event.key === 'Home') {
+    select(0);
+  } else if (event.key === 'End') {
+    select(state.phrases.length - 1);
+  } else if (event.key === 'Enter') {
+    takeBack(state.selected);
+  } else {
+    return;
+  }
+  event.preventDefault();
+});
+
+ui.list.addEventListener('focus', () => {
+  if (state.selected < 0 && state.phrases.length > 0) select(0);
+});
+
+// ---- the form in local storage --------------------------------------------
+
+function saveForm() {
+  const form = {
+    version: 1,
+    settings: ui.settings.map((box) => box.value),
+    phrases: state.phrases,
+  };
+  try {
+    localStorage.setItem(STORAGE_KEY, JSON.stringify(form));
+  } catch {
+    // Storage may be off or full: the page works on without it.
+  }
+}
+
+function loadForm() {
+  try {
+    const form = JSON.parse(localStorage.getItem(STORAGE_KEY));
+    const texts = (list) => Array.isArray(list) && list.every((t) => typeof t === 'string');
+    if (form && form.version === 1 && texts(form.settings) && form.settings.length === 3 &&
+        texts(form.phrases)) {
+      return form;
+    }
+  } catch {
+    // Unreadable: the defaults.
+  }
+  return null;
+}
+
+function fillForm(settings, phrases) {
+  ui.settings.forEach((box, i) => { box.value = settings[i]; });
+  state.phrases = [...phrases];
+  state.selected = -1;
+  renderList();
+}
+
+for (const box of ui.settings) box.addEventListener('input', saveForm);
+
+ui.defaults.addEventListener('click', () => {
+  fillForm(state.defaults.settings.map(String), state.defaults.phrases);
+  ui.input.value = '';
+  saveForm();
+  say('初期設定に戻しました。');
+});
+
+// ---- starting a dive ------------------------------------------------------
+
+function calendarTime() {
+  return Math.floor(Date.now() / 1000) >>> 0;
+}
+
+function show(dive) {
+  state.dive = dive;
+  ui.output.value = dive.text;
+}
+
+function runStart(start) {
+  state.starts.push(start);
+  const result = state.engine.run(start);
+  if (result.ok) {
+    state.shown = state.starts.length;
+    show({ text: result.text, bytes: result.bytes, time: start.time });
+  }
+  return result;
+}
+
+ui.start.addEventListener('click', () => {
+  const start = {
+    time: calendarTime(),
+    width: ui.settings[0].value,
+    height: ui.settings[1].value,
+    breakage: ui.settings[2].value,
+    phrases: [...state.phrases],
+  };
+  const result = runStart(start);
+  if (!result.ok) {
+    warn(result.text);  // nothing else changes
+    return;
+  }
+  updateShare();
+});
+
+ui.clear.addEventListener('click', () => {
+  ui.input.value = '';
+  ui.output.value = '';
+  state.phrases = [];
+  state.selected = -1;
+  renderList();
+  saveForm();
+  ui.share.hidden = true;
+});
+
+ui.help.addEventListener('click', () => warn(HELP_TEXT));
+
+// ---- copy, save, link -----------------------------------------------------
+
+// The output box's text with CR LF lines; its code page 932 bytes are the
+// engine's own while the user has not edited it.
+function outputText() {
+  const lines = ui.output.value.replace(/\r\n?/g, '\n');
+  if (lines === '') return null;
+  const text = lines.replace(/\n/g, '\r\n');
+  if (state.dive && text === state.dive.text) return state.dive;
+  return { text, bytes: null, time: state.dive ? state.dive.time : calendarTime() };
+}
+
+async function copyText(text) {
+  try {
+    await navigator.clipboard.writeText(text);
+    return true;
+  } catch {
+    // No clipboard access (an older browser, a file without permission).
+    const scratch = document.createElement('textarea');
+    scratch.value = text;
+    scratch.setAttribute('readonly', '');
+    scratch.className = 'offscreen';
+    document.body.append(scratch);
+    scratch.select();
+    const done = document.execCommand('copy');
+    scratch.remove();
+    return done;
+  }
+}
+
+ui.copy.addEventListener('click', async () => {
+  const dive = outputText();
+  if (!dive) return say('コピーするダイブがありません。');
+  say(await copyText(dive.text) ? 'コピーしました。' : 'コピーできませんでした。');
+});
+
+function download(bytes, name) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+ui.saveSjis.addEventListener('click', () => {
+  const dive = outputText();
+  if (!dive) return say('保存するダイブがありません。');
+  const bytes = dive.bytes ?? state.engine.toCp932(dive.text).bytes;
+  download(bytes, `kelpo-${dive.time}-sjis.txt`);
+});
+
+ui.saveUtf8.addEventListener('click', () => {
+  const dive = outputText();
+  if (!dive) return say('保存するダイブがありません。');
+  download(new TextEncoder().encode(dive.text), `kelpo-${dive.time}-utf8.txt`);
+});
+
+function pageAddress() {
+  return location.href.split('#')[0];
+}
+
+async function updateShare() {
+  const serial = ++state.linkSerial;
+  const starts = state.starts.slice(0, state.shown);
+  const fragment = await encodeHistory(starts);
+  if (serial !== state.linkSerial) return;  // a newer start came in between
+  const address = pageAddress() + '#' + fragment;
+  const fits = address.length <= MAX_LINK_LENGTH;
+  ui.link.hidden = !fits;
+  ui.copyLink.hidden = !fits;
+  ui.linkRefused.hidden = fits;
+  if (fits) {
+    ui.link.href = address;
+  } else {
+    ui.link.removeAttribute('href');
+    ui.linkRefused.textContent = `このダイブのリンクは ${address.length.toLocaleString('ja-JP')} 文字になり、` +
+      `ブラウザが受け付ける ${MAX_LINK_LENGTH.toLocaleString('ja-JP')} 文字を超えるので作れません。` +
+      'ページを開き直すとダイブの履歴が短くなります。';
+  }
+  const command = commandLine(starts, state.defaults);
+  ui.commandBox.hidden = command === null;
+  if (command !== null) {
+    ui.command.value = command;
+    ui.commandNote.textContent = starts.length > 1
+      ? `${starts.length} 回分のダイブを空行で区切って出し、最後がこのダイブです。` : '';
+    ui.commandNote.hidden = starts.length === 1;
+  }
+  ui.share.hidden = false;
+}
+
+ui.copyLink.addEventListener('click', async () => {
+  say(await copyText(ui.link.href) ? 'リンクをコピーしました。' : 'コピーできませんでした。');
+});
+
+ui.command.addEventListener('focus', () => ui.command.select());
+
+// ---- start-up -------------------------------------------------------------
+
+// Replays the starts a link carries on the fresh engine and shows the last dive.
+async function openLink(fragment) {
+  let starts;
+  try {
+    starts = await decodeHistory(fragment);
+  } catch {
+    warn('このリンクは読めませんでした。');
+    return;
+  }
+  for (const start of starts) runStart(start);
+  if (state.dive) await updateShare();
+}
+
+async function main() {
+  // build: module source
+  const moduleSource = new URL('kelpo.wasm', import.meta.url);
+  const engine = await loadEngine(moduleSource);
+  state.engine = engine;
+  state.defaults = {
+    settings: engine.settingRules().map((rule) => rule.initial),
+    phrases: engine.defaultPhrases(),
+  };
+  const form = loadForm();
+  fillForm(form ? form.settings : state.defaults.settings.map(String),
+    form ? form.phrases : state.defaults.phrases);
+  if (location.hash.length > 1) await openLink(location.hash.slice(1));
+  ui.start.disabled = false;
+  if (!ui.warning.open) ui.input.focus();
+  document.documentElement.dataset.ready = 'true';
+  performance.mark('kelpo-ready');
+}
+
+main().catch((error) => {
+  ui.status.textContent = 'kelpo を読み込めませんでした: ' + error.message;
+});

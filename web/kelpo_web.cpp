@@ -1,0 +1,120 @@
+// The engine as the page sees it: plain C functions over the module's memory.
+// The page hands in UTF-8 (what TextEncoder gives) and takes back UTF-8 to
+// show and code page 932 bytes to save; the conversion between them is the
+// one every front end uses. One result buffer holds the latest answer, read
+// through kelpo_result_data/kelpo_result_size until the next call.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kelpo/codepage.h"
+#include "kelpo/default_phrases.h"
+#include "kelpo/dive.h"
+#include "kelpo/messages.h"
+#include "kelpo/settings.h"
+
+#define KELPO_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+namespace {
+
+std::string result;                // UTF-8 text of the latest answer
+std::string resultCp932;           // its code page 932 bytes, when it has any
+std::vector<std::string> phrases;  // the next run's list, code page 932, top first
+
+std::string_view View(const char* data, std::uint32_t size) {
+  return std::string_view(data, size);
+}
+
+std::uint32_t Answer(std::string_view cp932) {
+  resultCp932.assign(cp932);
+  result = kelpo::Utf8FromCp932(cp932);
+  return static_cast<std::uint32_t>(result.size());
+}
+
+bool ValidSetting(int index) { return index >= 0 && index < kelpo::kSettingCount; }
+
+}  // namespace
+
+// Room for the page to write its texts into.
+KELPO_EXPORT(kelpo_alloc) void* kelpo_alloc(std::uint32_t size) { return std::malloc(size ? size : 1); }
+KELPO_EXPORT(kelpo_free) void kelpo_free(void* pointer) { std::free(pointer); }
+
+KELPO_EXPORT(kelpo_result_data) const char* kelpo_result_data() { return result.data(); }
+KELPO_EXPORT(kelpo_result_size) std::uint32_t kelpo_result_size() {
+  return static_cast<std::uint32_t>(result.size());
+}
+KELPO_EXPORT(kelpo_result_cp932_data) const char* kelpo_result_cp932_data() {
+  return resultCp932.data();
+}
+KELPO_EXPORT(kelpo_result_cp932_size) std::uint32_t kelpo_result_cp932_size() {
+  return static_cast<std::uint32_t>(resultCp932.size());
+}
+
+// The settings' ranges and the values a new dialog shows, in the order the
+// run checks them. Names: "width", "height", "breakage".
+KELPO_EXPORT(kelpo_setting_count) int kelpo_setting_count() { return kelpo::kSettingCount; }
+KELPO_EXPORT(kelpo_setting_name) std::uint32_t kelpo_setting_name(int index) {
+  return Answer(ValidSetting(index) ? kelpo::kSettingRules[index].name : "");
+}
+KELPO_EXPORT(kelpo_setting_minimum) int kelpo_setting_minimum(int index) {
+  return ValidSetting(index) ? kelpo::kSettingRules[index].minimum : 0;
+}
+KELPO_EXPORT(kelpo_setting_maximum) int kelpo_setting_maximum(int index) {
+  return ValidSetting(index) ? kelpo::kSettingRules[index].maximum : 0;
+}
+KELPO_EXPORT(kelpo_setting_initial) int kelpo_setting_initial(int index) {
+  return ValidSetting(index) ? kelpo::kSettingRules[index].initial : 0;
+}
+
+KELPO_EXPORT(kelpo_max_phrases) int kelpo_max_phrases() { return kelpo::kMaxPhrases; }
+KELPO_EXPORT(kelpo_phrase_warning_count) int kelpo_phrase_warning_count() {
+  return kelpo::kPhraseWarningCount;
+}
+// The warning above kelpo_phrase_warning_count items.
+KELPO_EXPORT(kelpo_too_many_phrases) std::uint32_t kelpo_too_many_phrases() {
+  return Answer(kelpo::messages::kTooManyPhrases);
+}
+
+KELPO_EXPORT(kelpo_default_phrase_count) int kelpo_default_phrase_count() {
+  return static_cast<int>(kelpo::kDefaultPhraseCount);
+}
+KELPO_EXPORT(kelpo_default_phrase) std::uint32_t kelpo_default_phrase(int index) {
+  const bool valid = index >= 0 && index < static_cast<int>(kelpo::kDefaultPhraseCount);
+  return Answer(valid ? kelpo::kDefaultPhrases[index] : "");
+}
+
+// Code page 932 bytes for UTF-8 text, as a run would see it: the answer's
+// code page 932 side, with its UTF-8 reading beside it.
+KELPO_EXPORT(kelpo_to_cp932) std::uint32_t kelpo_to_cp932(const char* utf8, std::uint32_t size) {
+  return Answer(kelpo::Cp932FromUtf8(View(utf8, size)));
+}
+
+// Run counter 0, settings at their initial values.
+KELPO_EXPORT(kelpo_reset) void kelpo_reset() {
+  kelpo::ResetDiveState();
+  phrases.clear();
+}
+
+KELPO_EXPORT(kelpo_clear_phrases) void kelpo_clear_phrases() { phrases.clear(); }
+// Appends one phrase, so the top item goes first.
+KELPO_EXPORT(kelpo_add_phrase) void kelpo_add_phrase(const char* utf8, std::uint32_t size) {
+  phrases.push_back(kelpo::Cp932FromUtf8(View(utf8, size)));
+}
+
+// One start on the phrases added since kelpo_clear_phrases, seeded with
+// calendarTime + the run counter. 1: the answer is the dive text; 0: it is
+// the warning to show.
+KELPO_EXPORT(kelpo_run) int kelpo_run(const char* width, std::uint32_t widthSize,
+                                      const char* height, std::uint32_t heightSize,
+                                      const char* breakage, std::uint32_t breakageSize,
+                                      std::uint32_t calendarTime) {
+  const kelpo::DiveResult run = kelpo::RunDive(
+      kelpo::Cp932FromUtf8(View(width, widthSize)), kelpo::Cp932FromUtf8(View(height, heightSize)),
+      kelpo::Cp932FromUtf8(View(breakage, breakageSize)), phrases, calendarTime);
+  Answer(run.text);
+  return run.producedText ? 1 : 0;
+}
+
+KELPO_EXPORT(kelpo_run_counter) std::int32_t kelpo_run_counter() { return kelpo::runCounter; }
