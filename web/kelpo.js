@@ -141,7 +141,7 @@ ui.list.addEventListener('click', (event) => {
 });
 
 let lastTap = { index: -1, time: 0 };
-let tappedBackAt = 0;
+let tappedBackAt = -Infinity;
 ui.list.addEventListener('pointerup', (event) => {
   if (event.pointerType !== 'touch') return;
   const index = itemIndex(event.target);

@@ -1,0 +1,248 @@
+// The page behaves as the main dialog does, and warns as it does.
+import assert from 'node:assert/strict';
+import { readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  download, kelpoDive, launch, loadPhrases, openPage, read, root, serve, setPhrases, setSettings,
+  start,
+} from './support.mjs';
+
+let browser;
+let server;
+before(async () => {
+  browser = await launch();
+  server = await serve();
+});
+after(async () => {
+  await server?.close();
+  await browser?.close();
+});
+
+const DEFAULT_PHRASES = [
+  'なんで買ったんだろう？', '羨ましい', '欲しいｹﾞｰﾑ無い', 'ｵﾓｼﾛｸﾅｲ', '何でこんな事に・・',
+  'ドリキャスにしておけばよかった', 'ﾁｸｼｮｳ', '買って損したー', 'こんなﾊｽﾞじゃなかった', 'ヌボって言われた',
+];
+
+// The engine's warning for these arguments, as kelpo-dive reports it.
+function engineWarning(args) {
+  const run = kelpoDive(args, { encoding: 'utf-8' });
+  assert.equal(run.status, 1, `kelpo-dive ${args.join(' ')} should warn`);
+  return run.err.toString('utf8').replace(/\n$/, '');
+}
+
+async function fresh(options) {
+  return openPage(browser, server.url, options);
+}
+
+async function selection(page) {
+  return page.$eval('#phrase-input', (box) => [box.selectionStart, box.selectionEnd, box.value.length]);
+}
+
+describe('the dialog on the page', () => {
+  test('opens as the dialog does: defaults from the engine, focus in the input box', async () => {
+    const { context, page } = await fresh();
+    assert.equal(await page.title(), 'KTR');
+    assert.deepEqual(await read.phrases(page), DEFAULT_PHRASES);
+    assert.deepEqual(await read.settings(page), ['60', '14', '3']);
+    assert.equal(await read.input(page), '');
+    assert.equal(await read.output(page), '');
+    assert.equal(await read.focus(page), 'phrase-input');
+    assert.match(await page.textContent('footer'), /^kelpo \d+\.\d+\.\d+$/);
+    assert.equal(await page.$('text=ひっこむ'), null);
+    await context.close();
+  });
+
+  test('every text the dialog also shows is the dialog\'s own', async () => {
+    const { context, page } = await fresh();
+    const rc = readdirSync(join(root, 'app/res')).filter((f) => f.endsWith('.rc'))
+      .map((f) => readFileSync(join(root, 'app/res', f), 'utf8')).join('\n');
+    const rcTexts = new Set([...rc.matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => m[1].replace(/\\n/g, '\n')));
+    const pageTexts = await page.evaluate(() => [
+      ...[...document.querySelectorAll('label[for="phrase-input"], #settings label, label[for="output"]')]
+        .map((l) => l.textContent),
+      ...['start', 'clear', 'help'].map((id) => document.getElementById(id).textContent),
+      document.getElementById('title').textContent,
+    ]);
+    for (const text of pageTexts) assert.ok(rcTexts.has(text), `not a text of the dialog: ${text}`);
+
+    const dialogSource = readFileSync(join(root, 'app/kelpo_dlg.cpp'), 'utf8');
+    const helpLines = [...dialogSource.matchAll(/L"([^"]*モロ。)(?:\\n)?"/g)].map((m) => m[1]);
+    assert.equal(helpLines.length, 3);
+    await page.click('#help');
+    assert.equal(await read.warning(page), helpLines.join('\n'));
+    await context.close();
+  });
+
+  test('Enter adds the input on top and leaves it selected; IME Enter does not', async () => {
+    const { context, page } = await fresh();
+    await page.fill('#phrase-input', 'ぬるぽ');
+    await page.press('#phrase-input', 'Enter');
+    await page.press('#phrase-input', 'Enter');
+    assert.deepEqual((await read.phrases(page)).slice(0, 3), ['ぬるぽ', 'ぬるぽ', DEFAULT_PHRASES[0]]);
+    assert.deepEqual(await selection(page), [0, 3, 3]);
+    assert.equal(await read.focus(page), 'phrase-input');
+    await page.keyboard.type('ｶﾞｯ');  // typing replaces the selected text
+    assert.equal(await read.input(page), 'ｶﾞｯ');
+
+    await page.fill('#phrase-input', '');
+    await page.press('#phrase-input', 'Enter');
+    assert.equal((await read.phrases(page))[0], '');
+
+    // Enter that confirms an input method's conversion adds nothing.
+    const before = await read.phrases(page);
+    await page.$eval('#phrase-input', (box) => box.dispatchEvent(new KeyboardEvent('keydown',
+      { key: 'Enter', isComposing: true, bubbles: true, cancelable: true })));
+    assert.deepEqual(await read.phrases(page), before);
+    await context.close();
+  });
+
+  test('a double-click, Enter on the selected item and a double tap take an item back', async () => {
+    const { context, page } = await fresh({ hasTouch: true });
+    await page.fill('#phrase-input', 'discarded');
+    await page.dblclick('#phrases li:nth-child(3)');
+    assert.equal(await read.input(page), DEFAULT_PHRASES[2]);
+    assert.deepEqual(await selection(page), [0, DEFAULT_PHRASES[2].length, DEFAULT_PHRASES[2].length]);
+    assert.equal(await read.focus(page), 'phrase-input');
+    assert.deepEqual(await read.phrases(page), DEFAULT_PHRASES.filter((_, i) => i !== 2));
+    assert.equal(await page.$('#phrases li[aria-selected="true"]'), null);
+    // Enter puts it back on top, unchanged.
+    await page.press('#phrase-input', 'Enter');
+    assert.deepEqual(await read.phrases(page), [DEFAULT_PHRASES[2], ...DEFAULT_PHRASES.filter((_, i) => i !== 2)]);
+
+    // The keyboard: into the list, down twice, Enter.
+    await page.focus('#phrases');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await page.getAttribute('#phrases', 'aria-activedescendant'), 'phrase-2');
+    assert.equal(await page.getAttribute('#phrase-2', 'aria-selected'), 'true');
+    await page.keyboard.press('Enter');
+    assert.equal(await read.input(page), DEFAULT_PHRASES[1]);
+    assert.equal(await read.focus(page), 'phrase-input');
+
+    // A double tap on a touch screen.
+    const listed = await read.phrases(page);
+    await page.tap('#phrases li:nth-child(1)');
+    await page.tap('#phrases li:nth-child(1)');
+    assert.equal(await read.input(page), listed[0]);
+    assert.deepEqual(await read.phrases(page), listed.slice(1));
+    await context.close();
+  });
+
+  test('クリア empties the list, the input and the output and keeps the settings', async () => {
+    const { context, page } = await fresh();
+    await setSettings(page, ['70', '20', '5']);
+    assert.equal(await start(page), null);
+    await page.fill('#phrase-input', 'x');
+    await page.click('#clear');
+    assert.deepEqual(await read.phrases(page), []);
+    assert.equal(await read.input(page), '');
+    assert.equal(await read.output(page), '');
+    assert.deepEqual(await read.settings(page), ['70', '20', '5']);
+    assert.equal(await start(page), engineWarning(['--phrases', '/dev/null']));
+    await context.close();
+  });
+
+  test('above 32 items every addition warns, and the item stays', async () => {
+    const { context, page } = await fresh();
+    const warning = engineWarning(Array.from({ length: 257 }, () => 'x'));
+    for (let i = 1; i <= 24; ++i) {
+      await page.fill('#phrase-input', `p${i}`);
+      await page.press('#phrase-input', 'Enter');
+      const shown = await read.warning(page);
+      assert.equal(shown, i >= 23 ? warning : null, `addition ${i}`);
+      assert.equal((await read.phrases(page))[0], `p${i}`);
+      if (shown !== null) {
+        assert.equal(await read.focus(page), 'warning-ok');
+        await page.keyboard.press('Escape');
+        assert.equal(await read.focus(page), 'phrase-input');
+        assert.deepEqual(await selection(page), [0, 3, 3]);
+      }
+    }
+    assert.equal((await read.phrases(page)).length, 34);
+    await context.close();
+  });
+
+  test('bad settings get the engine\'s warning and change nothing', async () => {
+    const { context, page } = await fresh({ seconds: 3000 });
+    const cases = [
+      { settings: ['', '14', '3'], args: ['--width='] },
+      { settings: ['29', '14', '3'], args: ['--width=29'] },
+      { settings: ['101', '14', '3'], args: ['--width=101'] },
+      { settings: ['60', '9', '3'], args: ['--height=9'] },
+      { settings: ['60', '31', '3'], args: ['--height=31'] },
+      { settings: ['60', '14', '-1'], args: ['--breakage=-1'] },
+      { settings: ['60', '14', '10'], args: ['--breakage=10'] },
+      { settings: ['abc60', '14', '3'], args: ['--width=abc60'] },
+    ];
+    await page.fill('#output', 'typed by hand');
+    for (const c of cases) {
+      await setSettings(page, c.settings);
+      await page.focus('#start');
+      assert.equal(await start(page), engineWarning(c.args), JSON.stringify(c));
+      assert.equal(await read.focus(page), 'warning-ok');
+      await page.click('#warning-ok');
+      assert.equal(await read.focus(page), 'start');
+      assert.equal(await read.output(page), 'typed by hand');
+      assert.deepEqual(await read.settings(page), c.settings);
+    }
+    // Accepted as the engine reads them: " +60abc" and 2^32 + 60 are 60.
+    for (const width of [' +60abc', '4294967356']) {
+      await setSettings(page, [width, '14', '3']);
+      assert.equal(await start(page), null);
+    }
+    const twoRuns = kelpoDive(['--seed', '3000', '--count', '2']).out;
+    const second = (await download(page, '#save-sjis')).bytes;
+    assert.deepEqual(twoRuns.subarray(twoRuns.length - second.length), second);
+    assert.deepEqual(await read.settings(page), ['4294967356', '14', '3']);
+    await context.close();
+  });
+
+  test('phrase lists the engine refuses: none, one byte too long, 257 items, 30,000 characters', async () => {
+    const { context, page } = await fresh({ seconds: 4000 });
+    const tooLong = engineWarning(['--width=30', 'x'.repeat(31)]);
+    const cases = [
+      { width: '30', phrases: ['x'.repeat(31)], warning: tooLong },
+      { width: '30', phrases: ['短い', 'あ'.repeat(15) + 'x', 'y'], warning: tooLong },
+      { width: '30', phrases: ['x'.repeat(30)], warning: null },
+      { width: '30', phrases: ['あ'.repeat(15)], warning: null },
+      { width: '100', phrases: ['x'.repeat(30000)], warning: tooLong },
+      { width: '60', phrases: [], warning: engineWarning(['--phrases', '/dev/null']) },
+      { width: '60', phrases: Array.from({ length: 256 }, () => ''), warning: null },
+      { width: '60', phrases: Array.from({ length: 257 }, (_, i) => `${i}`),
+        warning: engineWarning(Array.from({ length: 257 }, () => 'x')) },
+    ];
+    for (const c of cases) {
+      await setSettings(page, [c.width, '14', '3']);
+      if (c.phrases.length > 40) await loadPhrases(page, c.phrases);
+      else await setPhrases(page, c.phrases);
+      const what = `${c.phrases.length} phrases, first ${c.phrases[0]?.length} long`;
+      await page.fill('#output', 'kept');
+      const shown = await start(page);
+      assert.equal(shown, c.warning, what);
+      if (shown !== null) {
+        await page.click('#warning-ok');
+        assert.equal(await read.output(page), 'kept', what);
+      } else {
+        assert.notEqual(await read.output(page), 'kept', what);
+      }
+      assert.equal((await read.phrases(page)).length, c.phrases.length, what);
+    }
+    await context.close();
+  });
+
+  test('characters outside the code page become ? as in kelpo-dive', async () => {
+    const { context, page } = await fresh({ seconds: 5000 });
+    const phrases = ['😀絵文字', '𠮷野家', 'Ünïcödé', '한국어', '‼', '①㈱'];
+    await setSettings(page, ['40', '12', '0']);
+    await setPhrases(page, phrases);
+    assert.deepEqual(await read.phrases(page), phrases);
+    assert.equal(await start(page), null);
+    const expected = kelpoDive(['--seed', '5000', '--width=40', '--height=12', '--breakage=0', '--', ...phrases],
+      { encoding: 'utf-8' }).out;
+    assert.deepEqual((await download(page, '#save-utf8')).bytes, expected);
+    assert.ok(expected.toString('utf8').includes('?'));
+    await context.close();
+  });
+});

@@ -1,0 +1,169 @@
+// The link replays the page's history on a fresh engine; the command line
+// prints the same dive; the list and settings survive a reload.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
+import { rmSync } from 'node:fs';
+import { dirname } from 'node:path';
+import { inflateRawSync } from 'node:zlib';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  diveTool, download, fileUrl, launch, loadPhrases, openPage, read, replay, serve, setClock,
+  setPhrases, setSettings, start,
+} from './support.mjs';
+
+let browser;
+let server;
+before(async () => {
+  browser = await launch();
+  server = await serve();
+});
+after(async () => {
+  await server?.close();
+  await browser?.close();
+});
+
+async function linkOf(page) {
+  await page.waitForFunction(() => !document.getElementById('share').hidden);
+  return page.getAttribute('#dive-link', 'href');
+}
+
+// Opens a link in a context of its own (no storage, a clock far away).
+async function openLink(link) {
+  const opened = await openPage(browser, link, { seconds: 999999 });
+  return opened;
+}
+
+// The shown command, run by a shell with kelpo-dive on its path.
+function runCommand(command) {
+  const run = spawnSync('sh', ['-c', command], {
+    env: { ...process.env, PATH: `${dirname(diveTool)}:${process.env.PATH}` }, maxBuffer: 1 << 24,
+  });
+  assert.equal(run.status, 0, `${command}: ${run.stderr}`);
+  return run.stdout;
+}
+
+describe('the link and the command line', () => {
+  for (const [where, url] of [['served', () => server.url], ['from disk', () => fileUrl]]) {
+    test(`a first start opens again in a fresh context, page ${where}`, async () => {
+      const { context, page } = await openPage(browser, url(), { seconds: 1234 });
+      assert.equal(await start(page), null);
+      const bytes = (await download(page, '#save-sjis')).bytes;
+      const link = await linkOf(page);
+      assert.ok(link.startsWith(url()) && link.includes('#1.'), link);
+      assert.equal(await page.inputValue('#command'), 'kelpo-dive --seed 1234');
+      assert.deepEqual(runCommand(await page.inputValue('#command')),
+        (await download(page, '#save-utf8')).bytes);
+      await context.close();
+
+      const other = await openLink(link);
+      assert.deepEqual((await download(other.page, '#save-sjis')).bytes, bytes);
+      assert.equal(await other.page.getAttribute('#dive-link', 'href'), link);
+      assert.deepEqual(other.errors, []);
+      await other.context.close();
+    });
+  }
+
+  test('a chain with changing settings, phrases and a refused start replays exactly', async () => {
+    const { context, page } = await openPage(browser, server.url, { seconds: 100 });
+    const starts = [];
+    const step = async (seconds, settings, phrases) => {
+      await setClock(page, seconds);
+      await setSettings(page, settings);
+      if (phrases) await setPhrases(page, phrases);
+      const warning = await start(page);
+      if (warning !== null) await page.click('#warning-ok');
+      starts.push({ time: seconds, width: settings[0], height: settings[1], breakage: settings[2],
+        phrases: await read.phrases(page) });
+      return warning;
+    };
+    assert.equal(await step(100, ['60', '14', '3']), null);
+    assert.equal(await step(100, ['90', '25', '7']), null);
+    // Refused after its phrases went into the slots: the second is too long.
+    assert.notEqual(await step(101, ['40', '25', '7'], ['ok', 'x'.repeat(41), 'never']), null);
+    assert.equal(await step(102, ['40', '25', '7'], ['ｵﾏｴﾓﾅｰ', "it's", '<b>bold</b>']), null);
+    assert.equal(await step(102, ['40', '25', '7']), null);
+
+    const bytes = (await download(page, '#save-sjis')).bytes;
+    assert.deepEqual(bytes, replay(starts));
+    assert.equal(await page.isHidden('#command-box'), true);  // no one command makes this chain
+    const link = await linkOf(page);
+    await context.close();
+    // Every start is in it, the refused one too; an unchanged list is not repeated.
+    const rows = JSON.parse(inflateRawSync(Buffer.from(link.split('#1.')[1], 'base64url')));
+    assert.deepEqual(rows.slice(1).map((row) => row.length), [5, 4, 5, 5, 4]);
+
+    const other = await openLink(link);
+    assert.deepEqual((await download(other.page, '#save-sjis')).bytes, bytes);
+    // The next start there goes on from the same engine state.
+    await setClock(other.page, 103);
+    assert.equal(await start(other.page), null);
+    const next = await read.phrases(other.page);
+    const settings = await read.settings(other.page);
+    assert.deepEqual((await download(other.page, '#save-sjis')).bytes, replay([...starts,
+      { time: 103, width: settings[0], height: settings[1], breakage: settings[2], phrases: next }]));
+    await other.context.close();
+  });
+
+  test('a command line quotes every text safely and prints the same dive', async () => {
+    const { context, page } = await openPage(browser, server.url, { seconds: 4242 });
+    rmSync('/tmp/kelpo-pwned', { force: true });
+    const phrases = ["it's", '$(touch /tmp/kelpo-pwned)', '`id`', '-rf', '', ' spaced ', '"q"', '\\', 'ﾇﾎﾞ'];
+    await setSettings(page, [' 50;x', '12', '0']);
+    await setPhrases(page, phrases);
+    for (let i = 0; i < 3; ++i) assert.equal(await start(page), null);  // one second, three starts
+    const command = await page.inputValue('#command');
+    assert.match(command, /--count 3/);
+    assert.equal(await page.textContent('#command-note'),
+      '3 回分のダイブを空行で区切って出し、最後がこのダイブです。');
+    const printed = runCommand(command);
+    const last = (await download(page, '#save-utf8')).bytes;
+    assert.deepEqual(printed.subarray(printed.length - last.length), last);
+    assert.equal(spawnSync('test', ['-e', '/tmp/kelpo-pwned']).status, 1);
+    await context.close();
+  });
+
+  test('a link longer than 8 KB is refused, never cut', async () => {
+    const { context, page } = await openPage(browser, server.url, { seconds: 7 });
+    const phrases = Array.from({ length: 256 }, () => randomBytes(45).toString('base64'));
+    await setSettings(page, ['100', '30', '3']);
+    await loadPhrases(page, phrases);
+    assert.equal(await start(page), null);
+    await page.waitForFunction(() => !document.getElementById('share').hidden);
+    assert.equal(await page.isHidden('#dive-link'), true);
+    assert.equal(await page.getAttribute('#dive-link', 'href'), null);
+    assert.match(await page.textContent('#link-refused'), /8,192 文字を超えるので作れません/);
+    await context.close();
+  });
+
+  test('a link that cannot be read warns and leaves a working page', async () => {
+    const { context, page } = await openPage(browser, server.url + '#1.not-a-history');
+    assert.equal(await read.warning(page), 'このリンクは読めませんでした。');
+    await page.click('#warning-ok');
+    assert.equal(await start(page), null);
+    await context.close();
+  });
+
+  test('a reload keeps the list and the settings; the defaults action brings the defaults back', async () => {
+    const { context, page } = await openPage(browser, server.url);
+    const defaults = await read.phrases(page);
+    await setSettings(page, ['77', '22', '1']);
+    await page.fill('#phrase-input', '残る');
+    await page.press('#phrase-input', 'Enter');
+    await page.dblclick('#phrases li:nth-child(2)');
+    const kept = await read.phrases(page);
+    await page.reload();
+    await page.waitForSelector('html[data-ready]');
+    assert.deepEqual(await read.phrases(page), kept);
+    assert.deepEqual(await read.settings(page), ['77', '22', '1']);
+
+    await page.click('#defaults');
+    assert.deepEqual(await read.phrases(page), defaults);
+    assert.deepEqual(await read.settings(page), ['60', '14', '3']);
+    await page.reload();
+    await page.waitForSelector('html[data-ready]');
+    assert.deepEqual(await read.phrases(page), defaults);
+    await context.close();
+  });
+});

@@ -1,0 +1,171 @@
+// What the page is made of: its policy, the origins it reaches, how it shows
+// phrases, and both layouts.
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { POLICY } from '../../web/serve.mjs';
+import {
+  download, fileUrl, launch, loadPhrases, openPage, read, root, serve, setPhrases, setSettings, start,
+  webDir,
+} from './support.mjs';
+
+let browser;
+let server;
+before(async () => {
+  browser = await launch();
+  server = await serve();
+});
+after(async () => {
+  await server?.close();
+  await browser?.close();
+});
+
+const targets = [['served', () => server.url], ['from disk', () => fileUrl]];
+export const screenshotDir = join(root, 'build/web-screenshots');
+
+// Every action the page has, once, with the warning box in between.
+async function useEverything(page) {
+  await page.fill('#phrase-input', 'テスト');
+  await page.press('#phrase-input', 'Enter');
+  await page.dblclick('#phrases li:nth-child(2)');
+  assert.equal(await start(page), null);
+  await page.click('#copy');
+  await download(page, '#save-sjis');
+  await download(page, '#save-utf8');
+  await page.click('#help');
+  await page.keyboard.press('Escape');
+  await setSettings(page, ['1', '14', '3']);
+  assert.notEqual(await start(page), null);
+  await page.click('#warning-ok');
+  await page.click('#defaults');
+  await page.click('#clear');
+}
+
+describe('the page itself', () => {
+  for (const [where, url] of targets) {
+    test(`reaches no other origin and breaks no rule of its policy, page ${where}`, async () => {
+      const context = await browser.newContext({ acceptDownloads: true });
+      const requests = [];
+      context.on('request', (request) => requests.push(request.url()));
+      await context.addInitScript(() => {
+        window.violations = [];
+        document.addEventListener('securitypolicyviolation',
+          (event) => window.violations.push(`${event.violatedDirective} ${event.blockedURI}`));
+      });
+      const { page } = await openPage(browser, url(), { context });
+      const messages = [];
+      page.on('console', (message) => messages.push(message.text()));
+      await useEverything(page);
+      const link = await page.getAttribute('#dive-link', 'href');
+      await page.goto(link);
+      await page.waitForSelector('html[data-ready]');
+
+      const own = where === 'served' ? server.url : 'file://';
+      const foreign = requests.filter((u) => !u.startsWith(own) && !/^(data|blob):/.test(u));
+      assert.deepEqual(foreign, []);
+      assert.deepEqual(await page.evaluate(() => window.violations), []);
+      assert.deepEqual(messages.filter((m) => /Content.Security.Policy/i.test(m)), []);
+      await context.close();
+    });
+  }
+
+  test('the served page sends its policy; the file carries it with hashes', async () => {
+    const response = await fetch(server.url);
+    assert.equal(response.headers.get('content-security-policy'), POLICY);
+    assert.match(POLICY, /script-src 'self' 'wasm-unsafe-eval';/);
+    assert.doesNotMatch(POLICY, /'unsafe-inline'|'unsafe-eval'|\*|https?:/);
+    const module = await fetch(server.url + 'kelpo.wasm');
+    assert.equal(module.headers.get('content-type'), 'application/wasm');
+    for (const path of ['%2e%2e/README.md', '..%2fMakefile', '.hidden', 'sub/index.html', 'missing.js']) {
+      assert.equal((await fetch(server.url + path)).status, 404, path);
+    }
+
+    const file = readFileSync(join(webDir, 'kelpo.html'), 'utf8');
+    const meta = file.match(/<meta http-equiv="Content-Security-Policy" content="([^"]+)">/)[1];
+    assert.match(meta, /^default-src 'none'; script-src 'sha256-[^']+' 'wasm-unsafe-eval'; style-src 'sha256-[^']+';/);
+    // Nothing inline but the one hashed script and style; no handlers, no eval.
+    for (const name of ['index.html', 'kelpo.html', 'kelpo.js', 'engine.js', 'history.js']) {
+      const text = readFileSync(join(webDir, name), 'utf8');
+      assert.doesNotMatch(text, /\son[a-z]+\s*=/i, name);
+      assert.doesNotMatch(text, /\beval\(|new Function\(|innerHTML|outerHTML|insertAdjacentHTML|document\.write/, name);
+      assert.doesNotMatch(text, /style="/, name);
+    }
+  });
+
+  test('phrases are shown as text, never as markup', async () => {
+    const { context, page } = await openPage(browser, server.url);
+    const phrases = ['<img src=x id=injected>', '<b>太字</b>', '&amp;', '  二つの空白'];
+    await setPhrases(page, phrases);
+    assert.deepEqual(await read.phrases(page), phrases);
+    assert.equal(await page.$('#injected'), null);
+    assert.equal(await page.$('#phrases b'), null);
+    await setSettings(page, ['60', '30', '0']);
+    assert.equal(await start(page), null);
+    assert.match(await read.output(page), /太/);
+    assert.equal(await page.$('#output *'), null);
+    await page.fill('#output', '<img src=y id=injected2>');
+    await page.click('#help');
+    assert.equal(await page.$('#injected2'), null);
+    await context.close();
+  });
+
+  for (const width of [360, 1280]) {
+    test(`at ${width} px the page does not scroll sideways; the dive does`, async () => {
+      const { context, page } = await openPage(browser, server.url, {
+        viewport: { width, height: 900 }, hasTouch: width === 360, seconds: 1000,
+      });
+      await setSettings(page, ['100', '30', '3']);
+      await loadPhrases(page, [...await read.phrases(page), 'ドリキャスにしておけばよかった'.repeat(3)]);
+      assert.equal(await start(page), null);
+      await page.waitForFunction(() => !document.getElementById('share').hidden);
+      const layout = await page.evaluate(() => {
+        const output = document.getElementById('output');
+        const style = getComputedStyle(output);
+        const columns = (id) => getComputedStyle(document.querySelector(id)).gridTemplateColumns.split(' ').length;
+        return {
+          page: [document.documentElement.scrollWidth, document.documentElement.clientWidth],
+          output: [output.scrollWidth, output.clientWidth],
+          font: style.fontFamily, size: style.fontSize, line: style.lineHeight, space: style.whiteSpace,
+          columns: columns('main'),
+          small: [...document.querySelectorAll('button, input, a, #phrases li, textarea')]
+            .filter((e) => e.getClientRects().length > 0)
+            .map((e) => [e.id || e.textContent, e.getBoundingClientRect().height])
+            .filter(([, h]) => h < 44),
+        };
+      });
+      assert.ok(layout.page[0] <= layout.page[1], `page ${layout.page}`);
+      assert.match(layout.font, /^"MS PGothic", "ＭＳ Ｐゴシック", Monapo, IPAPGothic/);
+      assert.deepEqual([layout.size, layout.line, layout.space], ['16px', '18px', 'pre']);
+      // On a phone a 100-column dive scrolls inside its box; a desktop shows it whole.
+      assert.equal(layout.output[0] > layout.output[1], width === 360, `output ${layout.output}`);
+      assert.equal(layout.columns, width === 360 ? 1 : 2);
+      if (width === 360) assert.deepEqual(layout.small, [], 'touch targets below 44 px');
+      mkdirSync(screenshotDir, { recursive: true });
+      await page.screenshot({ path: join(screenshotDir, `page-${width}.png`), fullPage: true });
+      await context.close();
+    });
+  }
+
+  test('the warning box is a modal dialog that takes the focus and gives it back', async () => {
+    const { context, page } = await openPage(browser, server.url);
+    await page.focus('#help');
+    await page.keyboard.press('Enter');
+    const box = await page.evaluate(() => {
+      const d = document.getElementById('warning');
+      return { open: d.open, modal: d.matches(':modal'), focus: document.activeElement.id };
+    });
+    assert.deepEqual(box, { open: true, modal: true, focus: 'warning-ok' });
+    // Modal: the page behind takes no click.
+    await assert.rejects(page.click('#clear', { timeout: 500 }));
+    await page.keyboard.press('Enter');
+    assert.equal(await read.warning(page), null);
+    assert.equal(await read.focus(page), 'help');
+    const labelled = await page.evaluate(() => [...document.querySelectorAll('input, textarea, [role="listbox"]')]
+      .filter((e) => e.labels?.length === 0 && !e.getAttribute('aria-labelledby') && !e.getAttribute('aria-label'))
+      .map((e) => e.id));
+    assert.deepEqual(labelled, []);
+    await context.close();
+  });
+});
