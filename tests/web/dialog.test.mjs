@@ -49,7 +49,8 @@ describe('the dialog on the page', () => {
     assert.equal(await read.input(page), '');
     assert.equal(await read.output(page), '');
     assert.equal(await read.focus(page), 'phrase-input');
-    assert.match(await page.textContent('footer'), /^kelpo \d+\.\d+\.\d+$/);
+    const version = readFileSync(join(root, 'CMakeLists.txt'), 'utf8').match(/project\(kelpo VERSION ([\d.]+)/)[1];
+    assert.equal(await page.textContent('footer'), `kelpo ${version}`);
     assert.equal(await page.$('text=ひっこむ'), null);
     await context.close();
   });

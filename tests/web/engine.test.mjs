@@ -1,0 +1,57 @@
+// The module under Node, without a page: long random histories give the
+// native engine's bytes, and the module's memory holds up under them.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { loadEngine } from '../../web/engine.js';
+import { replay, webDir } from './support.mjs';
+
+// A small generator of its own, so a failure can be run again.
+function generator(seed) {
+  let state = seed >>> 0;
+  return (n) => {
+    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+    return Math.floor((state / 2 ** 32) * n);
+  };
+}
+
+const PIECES = ['あ', 'ｱ', 'x', ' ', '漢字', 'ﾊﾞ', '😀', '〜', '¥', '①', '-', ''];
+
+test('random histories match the native engine start by start', async () => {
+  for (const seed of [1, 2, 3]) {
+    // A new instance: a reset keeps what earlier runs left on the canvas.
+    const engine = await loadEngine(readFileSync(join(webDir, 'kelpo.wasm')));
+    const pick = generator(seed);
+    const starts = [];
+    let phrases = ['なんで'];
+    for (let i = 0; i < 60; ++i) {
+      if (pick(3) === 0) {
+        phrases = Array.from({ length: 1 + pick(pick(8) === 0 ? 300 : 20) }, () =>
+          Array.from({ length: pick(pick(10) === 0 ? 40 : 8) }, () => PIECES[pick(PIECES.length)]).join(''));
+      }
+      const start = {
+        time: pick(2 ** 32), width: String(25 + pick(80)), height: String(8 + pick(25)),
+        breakage: String(pick(11) - 1), phrases,
+      };
+      starts.push(start);
+      const result = engine.run(start);
+      if (result.ok) {
+        assert.deepEqual(Buffer.from(result.bytes), replay(starts), `seed ${seed}, start ${i}`);
+      }
+    }
+  }
+});
+
+test('long phrases and long lists come and go without the memory running out', async () => {
+  const engine = await loadEngine(readFileSync(join(webDir, 'kelpo.wasm')));
+  const long = 'あ'.repeat(30000);
+  for (let i = 0; i < 300; ++i) {
+    const result = engine.run({ time: i, width: '100', height: '30', breakage: '9',
+      phrases: i % 2 ? [long, 'x'] : Array.from({ length: 256 }, () => 'ﾇﾎﾞ') });
+    assert.equal(result.ok, i % 2 === 0);
+    assert.equal(engine.toCp932(long).bytes.length, 60000);
+  }
+  assert.ok(engine.wasm.memory.buffer.byteLength < 16 * 1024 * 1024);
+});
