@@ -21,7 +21,8 @@ void start_expecting(const App &app, const wchar_t *warning, const std::string &
   settle(app);
   HWND box = open_box(app, what);
   if (!warning) {
-    ui::check(box == nullptr, what + ": no box" + (box ? " but " + ui::quoted(ui::read_box(box).text) : ""));
+    ui::check(box == nullptr,
+              what + ": no box" + (box ? " but " + ui::quoted(ui::read_box(box).text) : ""));
     return;
   }
   ui::check(box != nullptr, what + ": the warning " + ui::quoted(warning) + " shows");
@@ -40,7 +41,8 @@ std::wstring numbered(int i) { return L"句" + std::to_wstring(i); }
 
 // Enter with the input box's text, as fast as the warnings above 32 items
 // let it go; each warning is read and answered.
-void add_by_enter(const App &app, const std::wstring &text, int count_after, const std::string &what) {
+void add_by_enter(const App &app, const std::wstring &text, int count_after,
+                  const std::string &what) {
   if (app.focus() != app.control(kInput)) app.focus_on(kInput);  // a click on a button took it
   ui::set_text(app.control(kInput), text);
   ui::post_key(app.control(kInput), VK_RETURN);
@@ -70,7 +72,8 @@ void ten_thousand_phrases(const std::wstring &exe) {
     } else if (n == 257) {
       start_expecting(app, kTooMany, "start with 257 phrases");
     } else if (n % 1000 == 0) {
-      ui::check_eq(ui::send(app.control(kPhrases), LB_GETCOUNT, 0, 0), n, "list size after " + std::to_string(n));
+      ui::check_eq(ui::send(app.control(kPhrases), LB_GETCOUNT, 0, 0), n,
+                   "list size after " + std::to_string(n));
     }
   }
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -110,7 +113,7 @@ void pasted_widths(const std::wstring &exe) {
       {L"99999999999999999999", kBadWidth},  // wraps to 1661992959
       {L"-0", kBadWidth},
       {L" +60abc", nullptr},
-      {L"4294967356", nullptr},  // 2^32 + 60
+      {L"4294967356", nullptr},   // 2^32 + 60
       {L"-4294967236", nullptr},  // -(2^32 - 60)
       {L"abc", kBadWidth},
       {L"-5", kBadWidth},
@@ -142,8 +145,11 @@ void outside_code_page(const std::wstring &exe) {
   check_dive_text(out, 60, 14, {phrase}, "start");
   int marks = 0;
   for (wchar_t c : out) {
-    if (c == L'?') ++marks;
-    else ui::check(c == L' ' || c == L'　' || c == L'\r' || c == L'\n', "the dive text holds only question marks");
+    if (c == L'?')
+      ++marks;
+    else
+      ui::check(c == L' ' || c == L'　' || c == L'\r' || c == L'\n',
+                "the dive text holds only question marks");
   }
   ui::check_eq(marks, units, "question marks in the dive text");
 
@@ -164,7 +170,8 @@ void type_ahead(const std::wstring &exe) {
   ui::post_chars(input, L"yz");
   settle(app);
   ui::check_eq(app.phrases()[0], L"x", "the phrase added by Enter");
-  ui::check_eq(app.text_of(kInput), L"yz", "the input box: the keys after Enter replaced the selected text");
+  ui::check_eq(app.text_of(kInput), L"yz",
+               "the input box: the keys after Enter replaced the selected text");
 }
 
 }  // namespace

@@ -22,8 +22,10 @@ int wmain(int argc, wchar_t **argv) {
     return monkey::run_monkey(ui::windows_path(argv[2]), actions, seed, true);
   }
   if (argc >= 3 && std::wcscmp(argv[1], L"extremes") == 0)
-    return monkey::run_extremes(ui::windows_path(argv[2]), std::vector<std::wstring>(argv + 3, argv + argc));
-  std::fprintf(stderr, "usage: kelpo-monkey monkey PROGRAM.exe [ACTIONS [SEED]]\n"
-                       "       kelpo-monkey extremes PROGRAM.exe [SCENARIO...]\n");
+    return monkey::run_extremes(ui::windows_path(argv[2]),
+                                std::vector<std::wstring>(argv + 3, argv + argc));
+  std::fprintf(stderr,
+               "usage: kelpo-monkey monkey PROGRAM.exe [ACTIONS [SEED]]\n"
+               "       kelpo-monkey extremes PROGRAM.exe [SCENARIO...]\n");
   return 2;
 }

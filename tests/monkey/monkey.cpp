@@ -5,9 +5,9 @@
 // selection) it reads from the dialog just before the action.
 #include "monkey.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -31,11 +31,13 @@ struct Rng {
   int below(int n) { return (int)(next() % (unsigned long long)n); }
   bool percent(int p) { return below(100) < p; }
   template <class T>
-  const T &pick(const std::vector<T> &v) { return v[below((int)v.size())]; }
+  const T &pick(const std::vector<T> &v) {
+    return v[below((int)v.size())];
+  }
 };
 
-const std::vector<int> kTabOrder = {kStart, kOutput, kWidth, kHeight, kBreakage, kPhrases,
-                                    kInput, kRetreat, kClear, kHelpMe};
+const std::vector<int> kTabOrder = {kStart,   kOutput, kWidth,   kHeight, kBreakage,
+                                    kPhrases, kInput,  kRetreat, kClear,  kHelpMe};
 
 bool is_button(int id) { return id == kStart || id == kRetreat || id == kClear || id == kHelpMe; }
 bool is_number_box(int id) { return id == kWidth || id == kHeight || id == kBreakage; }
@@ -43,16 +45,26 @@ bool adds_on_enter(int id) { return id == kInput || is_number_box(id) || id == k
 
 const char *control_name(int id) {
   switch (id) {
-    case kStart: return "start";
-    case kOutput: return "output";
-    case kWidth: return "width";
-    case kHeight: return "height";
-    case kBreakage: return "breakage";
-    case kPhrases: return "list";
-    case kInput: return "input";
-    case kRetreat: return "retreat";
-    case kClear: return "clear";
-    case kHelpMe: return "help";
+    case kStart:
+      return "start";
+    case kOutput:
+      return "output";
+    case kWidth:
+      return "width";
+    case kHeight:
+      return "height";
+    case kBreakage:
+      return "breakage";
+    case kPhrases:
+      return "list";
+    case kInput:
+      return "input";
+    case kRetreat:
+      return "retreat";
+    case kClear:
+      return "clear";
+    case kHelpMe:
+      return "help";
   }
   return "?";
 }
@@ -60,9 +72,37 @@ const char *control_name(int id) {
 // Texts pasted into the number boxes: valid values, bounds, and what only a
 // paste can bring (letters, signs, overflow).
 const std::vector<std::wstring> kNumberTexts = {
-    L"60", L"14", L"3", L"30", L"100", L"10", L"0", L"9", L"45", L"20", L"5",
-    L"29", L"101", L"31", L"-1", L"", L"abc", L"-5", L"99999999999999999999", L"-0", L" +60abc",
-    L"4294967356", L"4294967326", L"-4294967236", L"060", L"\t45", L"３０", L"60 ", L"+30", L"1e2", L"0x40",
+    L"60",
+    L"14",
+    L"3",
+    L"30",
+    L"100",
+    L"10",
+    L"0",
+    L"9",
+    L"45",
+    L"20",
+    L"5",
+    L"29",
+    L"101",
+    L"31",
+    L"-1",
+    L"",
+    L"abc",
+    L"-5",
+    L"99999999999999999999",
+    L"-0",
+    L" +60abc",
+    L"4294967356",
+    L"4294967326",
+    L"-4294967236",
+    L"060",
+    L"\t45",
+    L"３０",
+    L"60 ",
+    L"+30",
+    L"1e2",
+    L"0x40",
 };
 const std::vector<std::wstring> kValidWidths = {L"30", L"45", L"60", L"80", L"100"};
 const std::vector<std::wstring> kValidHeights = {L"10", L"14", L"20", L"30"};
@@ -75,21 +115,40 @@ std::wstring random_char(Rng &rng) {
   static const std::wstring marks = L"ーｰﾞﾟ　・！？＃（）「」";
   static const std::wstring outside = L"éßü¥€한국어ไทย〜";
   switch (rng.below(20)) {
-    case 0: case 1: case 2: case 3: return std::wstring(1, wchar_t(0x21 + rng.below(0x5E)));
-    case 4: return L" ";
-    case 5: return std::wstring(1, wchar_t(L'0' + rng.below(10)));
-    case 6: case 7: case 8: return std::wstring(1, wchar_t(0x3041 + rng.below(0x53)));
-    case 9: case 10: return std::wstring(1, wchar_t(0x30A1 + rng.below(0x56)));
-    case 11: case 12: return std::wstring(1, kanji[rng.below((int)kanji.size())]);
-    case 13: return std::wstring(1, wchar_t(0xFF61 + rng.below(0x3F)));
-    case 14: return std::wstring(1, marks[rng.below((int)marks.size())]);
-    case 15: case 16: return std::wstring(1, outside[rng.below((int)outside.size())]);
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+      return std::wstring(1, wchar_t(0x21 + rng.below(0x5E)));
+    case 4:
+      return L" ";
+    case 5:
+      return std::wstring(1, wchar_t(L'0' + rng.below(10)));
+    case 6:
+    case 7:
+    case 8:
+      return std::wstring(1, wchar_t(0x3041 + rng.below(0x53)));
+    case 9:
+    case 10:
+      return std::wstring(1, wchar_t(0x30A1 + rng.below(0x56)));
+    case 11:
+    case 12:
+      return std::wstring(1, kanji[rng.below((int)kanji.size())]);
+    case 13:
+      return std::wstring(1, wchar_t(0xFF61 + rng.below(0x3F)));
+    case 14:
+      return std::wstring(1, marks[rng.below((int)marks.size())]);
+    case 15:
+    case 16:
+      return std::wstring(1, outside[rng.below((int)outside.size())]);
     case 17: {  // an emoji: a surrogate pair
       unsigned cp = 0x1F600 + rng.below(0x50) - 0x10000;
       return {wchar_t(0xD800 + (cp >> 10)), wchar_t(0xDC00 + (cp & 0x3FF))};
     }
-    case 18: return std::wstring(1, wchar_t(0xD800 + rng.below(0x400)));  // lone high surrogate
-    default: return std::wstring(1, wchar_t(0xDC00 + rng.below(0x400)));  // lone low surrogate
+    case 18:
+      return std::wstring(1, wchar_t(0xD800 + rng.below(0x400)));  // lone high surrogate
+    default:
+      return std::wstring(1, wchar_t(0xDC00 + rng.below(0x400)));  // lone low surrogate
   }
 }
 
@@ -102,8 +161,12 @@ std::wstring random_text(Rng &rng, int min_len, int max_len) {
 
 const char *box_name(const wchar_t *text) {
   const std::pair<const wchar_t *, const char *> names[] = {
-      {kTooMany, "too many phrases"}, {kBadWidth, "bad width"},   {kBadHeight, "bad height"},
-      {kBadBreakage, "bad breakage"}, {kNoPhrases, "no phrases"}, {kTooLong, "phrase too long"},
+      {kTooMany, "too many phrases"},
+      {kBadWidth, "bad width"},
+      {kBadHeight, "bad height"},
+      {kBadBreakage, "bad breakage"},
+      {kNoPhrases, "no phrases"},
+      {kTooLong, "phrase too long"},
       {kHelpText, "help"},
   };
   for (const auto &n : names)
@@ -124,7 +187,7 @@ std::string describe(const std::wstring &text) {
 }
 
 class Monkey {
-public:
+ public:
   Monkey(App &app, unsigned long long seed) : app_(app), rng_{seed} {
     list_ = kDefaultPhrases;
     numbers_[kWidth] = L"60";
@@ -166,7 +229,7 @@ public:
   long step() const { return step_; }
   const std::map<std::string, long> &counts() const { return counts_; }
 
-private:
+ private:
   App &app_;
   Rng rng_;
   long step_ = 0;
@@ -218,7 +281,8 @@ private:
     for (int id : {kWidth, kHeight, kBreakage})
       ui::check_eq(app_.text_of(id), numbers_[id], what + ": " + control_name(id) + " box");
     HWND list = h(kPhrases);
-    ui::check_eq(ui::send(list, LB_GETCOUNT, 0, 0), (long long)list_.size(), what + ": number of phrases");
+    ui::check_eq(ui::send(list, LB_GETCOUNT, 0, 0), (long long)list_.size(),
+                 what + ": number of phrases");
     if (whole_list) {
       ui::check_eq(ui::list_items(list), list_, what + ": phrase list");
     } else if (!list_.empty()) {
@@ -239,26 +303,40 @@ private:
     ui::Box b = ui::read_box(box);
     ui::check_eq(b.caption, app_.name, what + ": caption of the box");
     ui::check_eq(b.text, text, what + ": text of the box");
-    ui::check(ui::visible_buttons(box) == std::vector<int>{IDOK}, what + ": the box has one button, OK");
+    ui::check(ui::visible_buttons(box) == std::vector<int>{IDOK},
+              what + ": the box has one button, OK");
     count(std::string("box ") + box_name(text));
     close_box(app_, box, rng_.below(3), what);
   }
 
   void one_action() {
     int r = rng_.below(100);
-    if (r < 17) type();
-    else if (r < 26) move_focus();
-    else if (r < 43) enter();
-    else if (r < 48) paste_input();
-    else if (r < 60) paste_number();
-    else if (r < 71) double_click();
-    else if (r < 74) list_keys();
-    else if (r < 77 + (list_.size() > 40 ? 8 : 0)) click_button(kClear);
-    else if (r < 88) click_button(kStart);
-    else if (r < 91) click_button(kHelpMe);
-    else if (r < 93) about();
-    else if (r < 94) burst();
-    else click_button(kStart);
+    if (r < 17)
+      type();
+    else if (r < 26)
+      move_focus();
+    else if (r < 43)
+      enter();
+    else if (r < 48)
+      paste_input();
+    else if (r < 60)
+      paste_number();
+    else if (r < 71)
+      double_click();
+    else if (r < 74)
+      list_keys();
+    else if (r < 77 + (list_.size() > 40 ? 8 : 0))
+      click_button(kClear);
+    else if (r < 88)
+      click_button(kStart);
+    else if (r < 91)
+      click_button(kHelpMe);
+    else if (r < 93)
+      about();
+    else if (r < 94)
+      burst();
+    else
+      click_button(kStart);
   }
 
   void type() {
@@ -266,14 +344,17 @@ private:
     if (is_number_box(focus_) && rng_.percent(50)) {
       // A value for the box with other characters among its digits.
       typed.clear();
-      for (wchar_t c : rng_.pick(focus_ == kWidth ? kValidWidths : focus_ == kHeight ? kValidHeights : kValidBreakages))
+      for (wchar_t c : rng_.pick(focus_ == kWidth    ? kValidWidths
+                                 : focus_ == kHeight ? kValidHeights
+                                                     : kValidBreakages))
         typed += (rng_.percent(30) ? random_char(rng_) : L"") + std::wstring(1, c);
     }
     note(std::string("type ") + describe(typed) + " into " + control_name(focus_));
     count("type");
     if (focus_ == kInput || focus_ == kOutput) replace_selection(focus_, typed);
     // Only digits pass a number box's filter.
-    else if (is_number_box(focus_) && !digits_of(typed).empty()) replace_selection(focus_, digits_of(typed));
+    else if (is_number_box(focus_) && !digits_of(typed).empty())
+      replace_selection(focus_, digits_of(typed));
     ui::post_chars(h(focus_), typed);
   }
 
@@ -319,8 +400,10 @@ private:
     // The line break goes in when the key is handled; read the caret first.
     if (focus_ == kOutput) replace_selection(kOutput, L"\r\n");
     ui::post_key(h(focus_), VK_RETURN);
-    if (adds_on_enter(focus_)) add_phrase();
-    else if (is_button(focus_)) clicked(focus_);
+    if (adds_on_enter(focus_))
+      add_phrase();
+    else if (is_button(focus_))
+      clicked(focus_);
   }
 
   void paste_input() {
@@ -345,11 +428,16 @@ private:
     if (rng_.percent(85))
       for (int b : {kWidth, kHeight, kBreakage}) {
         int v = parse_setting(numbers_[b]);
-        if (b == kWidth ? v < 30 || v > 100 : b == kHeight ? v < 10 || v > 30 : v < 0 || v > 9) id = b;
+        if (b == kWidth ? v < 30 || v > 100 : b == kHeight ? v < 10 || v > 30 : v < 0 || v > 9)
+          id = b;
       }
     std::wstring text;
-    if (rng_.percent(75)) text = rng_.pick(id == kWidth ? kValidWidths : id == kHeight ? kValidHeights : kValidBreakages);
-    else text = rng_.pick(kNumberTexts);
+    if (rng_.percent(75))
+      text = rng_.pick(id == kWidth    ? kValidWidths
+                       : id == kHeight ? kValidHeights
+                                       : kValidBreakages);
+    else
+      text = rng_.pick(kNumberTexts);
     count("paste number");
     int how = rng_.below(3);
     if (how == 2 && focus_ != id) how = 1;
@@ -359,19 +447,23 @@ private:
       ui::set_text(h(id), text);
       return;
     }
-    note(std::string(how == 1 ? "WM_PASTE " : "Ctrl+V ") + describe(text) + " into " + control_name(id));
+    note(std::string(how == 1 ? "WM_PASTE " : "Ctrl+V ") + describe(text) + " into " +
+         control_name(id));
     set_clipboard(text);
     replace_selection(id, text);
-    if (how == 1) ui::send(h(id), WM_PASTE, 0, 0);
-    else ui::post_chars(h(id), L"\x16");
+    if (how == 1)
+      ui::send(h(id), WM_PASTE, 0, 0);
+    else
+      ui::post_chars(h(id), L"\x16");
   }
 
   // Real input reaches the program's queue for input, which it reads after
   // its posted messages: settle() does not wait for it, so wait for the
   // effect the model expects.
   void await_effect(const std::function<bool()> &done) {
-    ui::check(ui::wait_for([&] { return done() && !ui::capture_of(app_.program.thread_id()); }, 10000),
-              here() + ": the mouse input takes effect within 10 s");
+    ui::check(
+        ui::wait_for([&] { return done() && !ui::capture_of(app_.program.thread_id()); }, 10000),
+        here() + ": the mouse input takes effect within 10 s");
   }
 
   void take_back(int selected, bool mouse) {
@@ -380,8 +472,8 @@ private:
     focus_ = kInput;
     if (mouse)
       await_effect([&] {
-        return ui::send(h(kPhrases), LB_GETCOUNT, 0, 0) == (LRESULT)list_.size() && app_.focus() == h(kInput) &&
-               app_.text_of(kInput) == input_;
+        return ui::send(h(kPhrases), LB_GETCOUNT, 0, 0) == (LRESULT)list_.size() &&
+               app_.focus() == h(kInput) && app_.text_of(kInput) == input_;
       });
     settle(app_);
     ui::check_eq(ui::list_selection(h(kPhrases)), LB_ERR, here() + ": the list has no selection");
@@ -421,7 +513,8 @@ private:
     } else {
       note("LBN_DBLCLK with selection " + std::to_string(selected));
       count("double-click notification");
-      PostMessageW(app_.dialog, WM_COMMAND, MAKEWPARAM(kPhrases, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+      PostMessageW(app_.dialog, WM_COMMAND, MAKEWPARAM(kPhrases, LBN_DBLCLK),
+                   reinterpret_cast<LPARAM>(list));
       take_back(selected, false);
     }
   }
@@ -446,9 +539,12 @@ private:
         output_.clear();
         list_.clear();
         break;
-      case kHelpMe: expect_box(kHelpText); break;
+      case kHelpMe:
+        expect_box(kHelpText);
+        break;
       case kStart: {
-        StartOutcome want = expected_start(numbers_[kWidth], numbers_[kHeight], numbers_[kBreakage], list_);
+        StartOutcome want =
+            expected_start(numbers_[kWidth], numbers_[kHeight], numbers_[kBreakage], list_);
         if (want.warning) {
           expect_box(want.warning);
         } else {
@@ -464,15 +560,18 @@ private:
 
   void click_button(int id) {
     // A real click only where its effect shows: a box, or something cleared.
-    bool box = id == kHelpMe ||
-               (id == kStart && expected_start(numbers_[kWidth], numbers_[kHeight], numbers_[kBreakage], list_).warning);
+    bool box =
+        id == kHelpMe ||
+        (id == kStart &&
+         expected_start(numbers_[kWidth], numbers_[kHeight], numbers_[kBreakage], list_).warning);
     bool clears = id == kClear && (!list_.empty() || !input_.empty() || !output_.empty());
     bool mouse = (box || clears) && rng_.percent(25);
     note(std::string(mouse ? "mouse click on " : "BM_CLICK on ") + control_name(id));
     count(std::string("click ") + control_name(id));
     if (mouse) {
       ui::mouse_click(ui::centre_of(h(id)));
-      if (box) await_effect([&] { return !IsWindowEnabled(app_.dialog); });
+      if (box)
+        await_effect([&] { return !IsWindowEnabled(app_.dialog); });
       else
         await_effect([&] {
           return ui::send(h(kPhrases), LB_GETCOUNT, 0, 0) == 0 && app_.text_of(kInput).empty() &&
@@ -526,8 +625,8 @@ int run_monkey(const std::wstring &exe, long actions, unsigned long long seed, b
     monkey.run(actions);
     if (end_dialog) monkey.end();
   } catch (const ui::Failure &f) {
-    std::fprintf(stderr, "monkey: FAILED at action %ld of %ld (seed %llu): %s\n", monkey.step(), actions, seed,
-                 f.what());
+    std::fprintf(stderr, "monkey: FAILED at action %ld of %ld (seed %llu): %s\n", monkey.step(),
+                 actions, seed, f.what());
     monkey.print_log();
     return 1;
   }
