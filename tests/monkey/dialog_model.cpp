@@ -40,15 +40,15 @@ StartOutcome expected_start(const std::wstring &width, const std::wstring &heigh
   out.width = parse_setting(width);
   out.height = parse_setting(height);
   int b = parse_setting(breakage);
-  if (out.width < 30 || out.width > 100) out.warning = kelpo::kBadWidth;
-  else if (out.height < 10 || out.height > 30) out.warning = kelpo::kBadHeight;
-  else if (b < 0 || b > 9) out.warning = kelpo::kBadBreakage;
-  else if (phrases.empty()) out.warning = kelpo::kNoPhrases;
-  else if (phrases.size() > 256) out.warning = kelpo::kTooMany;
+  if (out.width < 30 || out.width > 100) out.warning = driver::kBadWidth;
+  else if (out.height < 10 || out.height > 30) out.warning = driver::kBadHeight;
+  else if (b < 0 || b > 9) out.warning = driver::kBadBreakage;
+  else if (phrases.empty()) out.warning = driver::kNoPhrases;
+  else if (phrases.size() > 256) out.warning = driver::kTooMany;
   else
     for (const auto &p : phrases)
       if (std::strlen(cp932(p).c_str()) > (size_t)out.width) {
-        out.warning = kelpo::kTooLong;
+        out.warning = driver::kTooLong;
         break;
       }
   return out;
@@ -92,13 +92,13 @@ bool poll(const std::function<bool()> &pred, DWORD timeout_ms) {
 }
 }  // namespace
 
-void settle(const kelpo::App &app) {
+void settle(const driver::App &app) {
   // A sent message overtakes posted ones; a marker posted behind them does
   // not.  The list's horizontal extent shows nothing without WS_HSCROLL.
   // Twice: handling a key may post a command (Enter on a button does), which
   // queues behind the first marker.
   static int marker = 0;
-  HWND list = app.control(kelpo::kPhrases);
+  HWND list = app.control(driver::kPhrases);
   for (int round = 0; round < 2; ++round) {
     marker = marker % 1000 + 1;
     PostMessageW(list, LB_SETHORIZONTALEXTENT, marker, 0);
@@ -107,7 +107,7 @@ void settle(const kelpo::App &app) {
   }
 }
 
-HWND open_box(const kelpo::App &app, const std::string &what) {
+HWND open_box(const driver::App &app, const std::string &what) {
   // A modal box disables its owner before it is created, so once the input
   // is handled a disabled dialog means a box.
   if (IsWindowEnabled(app.dialog)) return nullptr;
@@ -125,7 +125,7 @@ HWND open_box(const kelpo::App &app, const std::string &what) {
   return box;
 }
 
-void close_box(const kelpo::App &app, HWND box, int how, const std::string &what) {
+void close_box(const driver::App &app, HWND box, int how, const std::string &what) {
   HWND ok = GetDlgItem(box, IDOK);
   ui::check(ok != nullptr, what + ": the box has an OK button");
   if (how == 0) ui::click(ok);
@@ -134,7 +134,7 @@ void close_box(const kelpo::App &app, HWND box, int how, const std::string &what
             what + ": the box closes and the dialog is enabled again");
 }
 
-void check_alive(const kelpo::App &app, const std::string &what) {
+void check_alive(const driver::App &app, const std::string &what) {
   ui::check(app.program.running(), what + ": the program still runs");
   ui::check(ui::responsive(app.dialog, 10000), what + ": the dialog answers within 10 s");
 }

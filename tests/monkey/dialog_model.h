@@ -35,16 +35,16 @@ void check_dive_text(const std::wstring &text, int width, int height, const std:
                      const std::string &what);
 
 // Waits until everything posted to the dialog so far has been handled.
-void settle(const kelpo::App &app);
+void settle(const driver::App &app);
 // The box the dialog is disabled for, once visible; nullptr if the dialog
 // is enabled (no box).  Fails if the dialog stays disabled with no box.
-HWND open_box(const kelpo::App &app, const std::string &what);
+HWND open_box(const driver::App &app, const std::string &what);
 // Closes a box with OK, Enter or Esc (how: 0, 1, 2) and waits until the
 // dialog is enabled again.
-void close_box(const kelpo::App &app, HWND box, int how, const std::string &what);
+void close_box(const driver::App &app, HWND box, int how, const std::string &what);
 // The hang check: the dialog answers a sent message within 10 s and the
 // program still runs.
-void check_alive(const kelpo::App &app, const std::string &what);
+void check_alive(const driver::App &app, const std::string &what);
 
 void set_clipboard(const std::wstring &text);
 

@@ -10,7 +10,7 @@
 #include "dialog_model.h"
 #include "monkey.h"
 
-using namespace kelpo;
+using namespace driver;
 
 namespace monkey {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "dialog_model.h"
 
-using namespace kelpo;
+using namespace driver;
 
 namespace monkey {
 namespace {

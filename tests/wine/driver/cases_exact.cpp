@@ -11,7 +11,7 @@
 #include "cases.h"
 #include "kelpo.h"
 
-using namespace kelpo;
+using namespace driver;
 
 namespace {
 

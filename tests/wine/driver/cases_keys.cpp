@@ -1,7 +1,7 @@
 #include "cases.h"
 #include "kelpo.h"
 
-using namespace kelpo;
+using namespace driver;
 
 namespace {
 

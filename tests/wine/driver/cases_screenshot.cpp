@@ -5,7 +5,7 @@
 #include "cases.h"
 #include "kelpo.h"
 
-using namespace kelpo;
+using namespace driver;
 
 // Brings the dialog to the state worth showing, a finished dive, and hands
 // over to screenshot.sh through files in KELPO_WINE_TMP: "ready" holds the

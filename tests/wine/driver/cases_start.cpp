@@ -3,7 +3,7 @@
 #include "cases.h"
 #include "kelpo.h"
 
-using namespace kelpo;
+using namespace driver;
 
 namespace {
 

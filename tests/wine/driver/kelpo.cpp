@@ -1,6 +1,6 @@
 #include "kelpo.h"
 
-namespace kelpo {
+namespace driver {
 
 const std::vector<std::wstring> kDefaultPhrases = {
     L"なんで買ったんだろう？",
@@ -111,4 +111,4 @@ void App::expect_ends(const std::string &what) {
   ui::check(program.wait_exit(), what + ": the process ends");
 }
 
-}  // namespace kelpo
+}  // namespace driver

@@ -8,7 +8,7 @@
 #include "resource.h"
 #include "ui.h"
 
-namespace kelpo {
+namespace driver {
 
 enum Control : int {
   kStart = IDC_START,
@@ -67,4 +67,4 @@ class App {
   void expect_ends(const std::string &what);
 };
 
-}  // namespace kelpo
+}  // namespace driver
