@@ -34,17 +34,28 @@ int parse_setting(const std::wstring &text) {
   return (int)(negative ? 0u - value : value);
 }
 
+const kelpo::SettingRule &setting_rule(int box) {
+  switch (box) {
+    case driver::kWidth: return kelpo::kSettingRules[kelpo::kWidthSetting];
+    case driver::kHeight: return kelpo::kSettingRules[kelpo::kHeightSetting];
+    case driver::kBreakage: return kelpo::kSettingRules[kelpo::kBreakageSetting];
+  }
+  ui::fail("control " + std::to_string(box) + " is no number box");
+}
+
+bool in_range(int box, int value) { return kelpo::IsInRange(setting_rule(box), value); }
+
 StartOutcome expected_start(const std::wstring &width, const std::wstring &height, const std::wstring &breakage,
                             const std::vector<std::wstring> &phrases) {
   StartOutcome out;
   out.width = parse_setting(width);
   out.height = parse_setting(height);
   int b = parse_setting(breakage);
-  if (out.width < 30 || out.width > 100) out.warning = driver::kBadWidth;
-  else if (out.height < 10 || out.height > 30) out.warning = driver::kBadHeight;
-  else if (b < 0 || b > 9) out.warning = driver::kBadBreakage;
+  if (!in_range(driver::kWidth, out.width)) out.warning = driver::kBadWidth;
+  else if (!in_range(driver::kHeight, out.height)) out.warning = driver::kBadHeight;
+  else if (!in_range(driver::kBreakage, b)) out.warning = driver::kBadBreakage;
   else if (phrases.empty()) out.warning = driver::kNoPhrases;
-  else if (phrases.size() > 256) out.warning = driver::kTooMany;
+  else if (phrases.size() > (size_t)kelpo::kMaxPhrases) out.warning = driver::kTooMany;
   else
     for (const auto &p : phrases)
       if (std::strlen(cp932(p).c_str()) > (size_t)out.width) {

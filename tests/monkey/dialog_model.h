@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kelpo.h"
+#include "kelpo/settings.h"
 #include "ui.h"
 
 namespace monkey {
@@ -18,6 +19,9 @@ std::string cp932(const std::wstring &text);
 std::wstring via_cp932(const std::wstring &text);
 // A number box's text as the engine reads it.
 int parse_setting(const std::wstring &text);
+// The engine's range and default for a number box (kWidth, kHeight, kBreakage).
+const kelpo::SettingRule &setting_rule(int box);
+bool in_range(int box, int value);
 
 // The outcome a start must have: a warning (its text), or a dive text of
 // width × height.

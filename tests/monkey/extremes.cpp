@@ -31,6 +31,13 @@ void start_expecting(const App &app, const wchar_t *warning, const std::string &
   ui::check_eq(app.text_of(kOutput), before, what + ": the output box keeps its text");
 }
 
+// A dive text of the size that a new dialog's number boxes give.
+void check_default_dive_text(const std::wstring &text, const std::vector<std::wstring> &phrases,
+                             const std::string &what) {
+  check_dive_text(text, setting_rule(kWidth).initial, setting_rule(kHeight).initial, phrases,
+                  what);
+}
+
 // A real double-click on an item in view, and its effect.
 void double_click_item(const App &app, int index) {
   app.double_click_item(index);
@@ -39,8 +46,8 @@ void double_click_item(const App &app, int index) {
 
 std::wstring numbered(int i) { return L"句" + std::to_wstring(i); }
 
-// Enter with the input box's text, as fast as the warnings above 32 items
-// let it go; each warning is read and answered.
+// Enter with the input box's text, as fast as the warnings above
+// kPhraseWarningCount items let it go; each warning is read and answered.
 void add_by_enter(const App &app, const std::wstring &text, int count_after,
                   const std::string &what) {
   if (app.focus() != app.control(kInput)) app.focus_on(kInput);  // a click on a button took it
@@ -48,7 +55,7 @@ void add_by_enter(const App &app, const std::wstring &text, int count_after,
   ui::post_key(app.control(kInput), VK_RETURN);
   settle(app);
   HWND box = open_box(app, what);
-  if (count_after > 32) {
+  if (count_after > kelpo::kPhraseWarningCount) {
     ui::check(box != nullptr, what + ": the warning shows");
     ui::check_eq(ui::read_box(box).text, kTooMany, what + ": text of the warning");
     close_box(app, box, 1, what);
@@ -66,11 +73,11 @@ void ten_thousand_phrases(const std::wstring &exe) {
   for (int n = 1; n <= 10000; ++n) {
     add_by_enter(app, numbered(n), n, "addition " + std::to_string(n));
     want.insert(want.begin(), numbered(n));
-    if (n == 256) {
-      start_expecting(app, nullptr, "start with 256 phrases");
-      check_dive_text(app.text_of(kOutput), 60, 14, want, "start with 256 phrases");
-    } else if (n == 257) {
-      start_expecting(app, kTooMany, "start with 257 phrases");
+    if (n == kelpo::kMaxPhrases) {
+      start_expecting(app, nullptr, "start with the most phrases a run takes");
+      check_default_dive_text(app.text_of(kOutput), want, "start with the most phrases");
+    } else if (n == kelpo::kMaxPhrases + 1) {
+      start_expecting(app, kTooMany, "start with one phrase too many");
     } else if (n % 1000 == 0) {
       ui::check_eq(ui::send(app.control(kPhrases), LB_GETCOUNT, 0, 0), n,
                    "list size after " + std::to_string(n));
@@ -100,7 +107,7 @@ void phrase_of_30000(const std::wstring &exe) {
   ui::check(app.text_of(kInput) == long_phrase, "the input box holds all 30,000 characters again");
   ui::check_eq(ui::list_items(app.control(kPhrases)), kDefaultPhrases, "the list without it");
   start_expecting(app, nullptr, "start without it");
-  check_dive_text(app.text_of(kOutput), 60, 14, kDefaultPhrases, "start without it");
+  check_default_dive_text(app.text_of(kOutput), kDefaultPhrases, "start without it");
 }
 
 void pasted_widths(const std::wstring &exe) {
@@ -125,7 +132,9 @@ void pasted_widths(const std::wstring &exe) {
     ui::send(app.control(kWidth), WM_PASTE, 0, 0);
     ui::check_eq(app.text_of(kWidth), c.text, what + ": the paste passes the digits-only filter");
     start_expecting(app, c.warning, what);
-    if (!c.warning) check_dive_text(app.text_of(kOutput), 60, 14, kDefaultPhrases, what);
+    if (!c.warning)
+      check_dive_text(app.text_of(kOutput), 60, setting_rule(kHeight).initial, kDefaultPhrases,
+                      what);
     ui::check_eq(app.text_of(kWidth), c.text, what + ": the width box is not rewritten");
   }
 }
@@ -142,7 +151,7 @@ void outside_code_page(const std::wstring &exe) {
                "the list keeps the UTF-16 text");
   start_expecting(app, nullptr, "start");
   std::wstring out = app.text_of(kOutput);
-  check_dive_text(out, 60, 14, {phrase}, "start");
+  check_default_dive_text(out, {phrase}, "start");
   int marks = 0;
   for (wchar_t c : out) {
     if (c == L'?')

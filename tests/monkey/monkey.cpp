@@ -69,44 +69,31 @@ const char *control_name(int id) {
   return "?";
 }
 
-// Texts pasted into the number boxes: valid values, bounds, and what only a
-// paste can bring (letters, signs, overflow).
-const std::vector<std::wstring> kNumberTexts = {
-    L"60",
-    L"14",
-    L"3",
-    L"30",
-    L"100",
-    L"10",
-    L"0",
-    L"9",
-    L"45",
-    L"20",
-    L"5",
-    L"29",
-    L"101",
-    L"31",
-    L"-1",
-    L"",
-    L"abc",
-    L"-5",
-    L"99999999999999999999",
-    L"-0",
-    L" +60abc",
-    L"4294967356",
-    L"4294967326",
-    L"-4294967236",
-    L"060",
-    L"\t45",
-    L"３０",
-    L"60 ",
-    L"+30",
-    L"1e2",
-    L"0x40",
-};
-const std::vector<std::wstring> kValidWidths = {L"30", L"45", L"60", L"80", L"100"};
-const std::vector<std::wstring> kValidHeights = {L"10", L"14", L"20", L"30"};
-const std::vector<std::wstring> kValidBreakages = {L"0", L"3", L"9"};
+// Texts pasted into the number boxes: each box's bounds, the values just
+// outside them and its default, and what only a paste can bring (letters,
+// signs, overflow).
+std::vector<std::wstring> number_texts() {
+  std::vector<std::wstring> texts = {
+      L"45",  L"20",   L"5",    L"",     L"abc",   L"-5",  L"99999999999999999999",
+      L"-0",  L" +60abc",       L"4294967356",     L"4294967326",  L"-4294967236",
+      L"060", L"\t45", L"３０", L"60 ", L"+30",   L"1e2", L"0x40",
+  };
+  for (int box : {kWidth, kHeight, kBreakage}) {
+    const kelpo::SettingRule &r = setting_rule(box);
+    for (int v : {r.minimum - 1, r.minimum, r.initial, r.maximum, r.maximum + 1})
+      texts.push_back(std::to_wstring(v));
+  }
+  return texts;
+}
+
+// Texts that a box takes: its bounds, its default and one in between.
+std::vector<std::wstring> valid_texts(int box) {
+  const kelpo::SettingRule &r = setting_rule(box);
+  std::vector<std::wstring> texts;
+  for (int v : {r.minimum, (r.minimum + r.maximum) / 2, r.initial, r.maximum})
+    texts.push_back(std::to_wstring(v));
+  return texts;
+}
 
 // One character of a random text: mostly Japanese, and the kinds a phrase
 // may bring that code page 932 lacks.
@@ -190,9 +177,8 @@ class Monkey {
  public:
   Monkey(App &app, unsigned long long seed) : app_(app), rng_{seed} {
     list_ = kDefaultPhrases;
-    numbers_[kWidth] = L"60";
-    numbers_[kHeight] = L"14";
-    numbers_[kBreakage] = L"3";
+    for (int box : {kWidth, kHeight, kBreakage})
+      numbers_[box] = std::to_wstring(setting_rule(box).initial);
     focus_ = kInput;
   }
 
@@ -344,9 +330,8 @@ class Monkey {
     if (is_number_box(focus_) && rng_.percent(50)) {
       // A value for the box with other characters among its digits.
       typed.clear();
-      for (wchar_t c : rng_.pick(focus_ == kWidth    ? kValidWidths
-                                 : focus_ == kHeight ? kValidHeights
-                                                     : kValidBreakages))
+      const std::wstring value = rng_.pick(valid_texts(focus_));
+      for (wchar_t c : value)
         typed += (rng_.percent(30) ? random_char(rng_) : L"") + std::wstring(1, c);
     }
     note(std::string("type ") + describe(typed) + " into " + control_name(focus_));
@@ -381,7 +366,7 @@ class Monkey {
 
   void add_phrase() {
     list_.insert(list_.begin(), input_);
-    if (list_.size() > 32) expect_box(kTooMany);
+    if (list_.size() > (size_t)kelpo::kPhraseWarningCount) expect_box(kTooMany);
     settle(app_);
     check_all_selected();
   }
@@ -423,21 +408,13 @@ class Monkey {
 
   void paste_number() {
     int id = kWidth + rng_.below(3);
-    // Half the time mend a box that would refuse a start, so that runs get
-    // through often enough to reach the phrase checks and the dive text.
+    // Mostly mend a box that would refuse a start, so that runs get through
+    // often enough to reach the phrase checks and the dive text.
     if (rng_.percent(85))
-      for (int b : {kWidth, kHeight, kBreakage}) {
-        int v = parse_setting(numbers_[b]);
-        if (b == kWidth ? v < 30 || v > 100 : b == kHeight ? v < 10 || v > 30 : v < 0 || v > 9)
-          id = b;
-      }
-    std::wstring text;
-    if (rng_.percent(75))
-      text = rng_.pick(id == kWidth    ? kValidWidths
-                       : id == kHeight ? kValidHeights
-                                       : kValidBreakages);
-    else
-      text = rng_.pick(kNumberTexts);
+      for (int b : {kWidth, kHeight, kBreakage})
+        if (!in_range(b, parse_setting(numbers_[b]))) id = b;
+    static const std::vector<std::wstring> any_texts = number_texts();
+    std::wstring text = rng_.percent(75) ? rng_.pick(valid_texts(id)) : rng_.pick(any_texts);
     count("paste number");
     int how = rng_.below(3);
     if (how == 2 && focus_ != id) how = 1;
