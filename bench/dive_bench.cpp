@@ -7,19 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "kelpo/default_phrases.h"
 #include "kelpo/dive.h"
+#include "phrase_lists.h"
 #include "random.h"
 
 namespace {
 
-constexpr std::uint32_t kTime = 1000;
+using kelpo::test::DefaultPhrases;
 
-const std::vector<std::string>& DefaultPhrases() {
-  static const std::vector<std::string> phrases(
-      kelpo::kDefaultPhrases, kelpo::kDefaultPhrases + kelpo::kDefaultPhraseCount);
-  return phrases;
-}
+constexpr std::uint32_t kTime = 1000;
 
 const std::vector<std::string>& EmptyPhrases() {
   static const std::vector<std::string> phrases(256, "");

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "kelpo/default_phrases.h"
 #include "kelpo/dive.h"
 #include "engine_state.h"
 #include "grid.h"
 #include "kelpo/messages.h"
+#include "phrase_lists.h"
 #include "random.h"
 
 namespace {
@@ -107,11 +107,6 @@ struct Case {
   std::vector<std::string> phrases;
 };
 
-std::vector<std::string> DefaultPhrases() {
-  return std::vector<std::string>(kelpo::kDefaultPhrases,
-                                  kelpo::kDefaultPhrases + kelpo::kDefaultPhraseCount);
-}
-
 // Counts the allocations of one run; the result must have the given kind.
 long AllocationsOfRun(const Case& c, bool expectText) {
   allocations = 0;
@@ -129,12 +124,12 @@ void ZeroEngine() {
 
 std::vector<Case> TextCases() {
   return {
-      {"default phrases", "60", "14", "3", DefaultPhrases()},
+      {"default phrases", "60", "14", "3", kelpo::test::DefaultPhrases()},
       // Every attempt of an empty phrase walks until it meets an occupied cell.
       {"256 empty phrases", "100", "30", "9", std::vector<std::string>(256)},
       {"256 phrases of 100 bytes", "100", "30", "9",
        std::vector<std::string>(256, std::string(100, 'k'))},
-      {"smallest grid", "30", "10", "0", DefaultPhrases()},
+      {"smallest grid", "30", "10", "0", kelpo::test::DefaultPhrases()},
   };
 }
 
@@ -149,8 +144,8 @@ TEST(RunAllocation, AtMostOneFromAColdStartAndAfterWarmUp) {
 
 TEST(RunAllocation, GrowingGridNeedsAtMostOne) {
   ZeroEngine();
-  const Case small{"10 rows", "30", "10", "3", DefaultPhrases()};
-  const Case large{"30 rows", "100", "30", "3", DefaultPhrases()};
+  const Case small{"10 rows", "30", "10", "3", kelpo::test::DefaultPhrases()};
+  const Case large{"30 rows", "100", "30", "3", kelpo::test::DefaultPhrases()};
   EXPECT_LE(AllocationsOfRun(small, true), 1);
   EXPECT_LE(AllocationsOfRun(large, true), 1);
   EXPECT_LE(AllocationsOfRun(small, true), 1);
@@ -158,9 +153,9 @@ TEST(RunAllocation, GrowingGridNeedsAtMostOne) {
 
 TEST(RunAllocation, RefusedRunAllocatesNothing) {
   const std::vector<Case> refused = {
-      {"bad width", "29", "14", "3", DefaultPhrases()},
-      {"bad height", "60", "31", "3", DefaultPhrases()},
-      {"bad breakage", "60", "14", "-1", DefaultPhrases()},
+      {"bad width", "29", "14", "3", kelpo::test::DefaultPhrases()},
+      {"bad height", "60", "31", "3", kelpo::test::DefaultPhrases()},
+      {"bad breakage", "60", "14", "-1", kelpo::test::DefaultPhrases()},
       {"no phrases", "60", "14", "3", {}},
       {"phrase too long", "30", "14", "3", {"a", std::string(31, 'b')}},
       {"257 phrases", "60", "14", "3", std::vector<std::string>(257, "a")},

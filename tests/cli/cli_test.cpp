@@ -13,13 +13,15 @@
 #include <vector>
 
 #include "codepage.h"
-#include "kelpo/default_phrases.h"
 #include "kelpo/dive.h"
 #include "engine_state.h"
 #include "kelpo/messages.h"
 #include "kelpo/settings.h"
+#include "phrase_lists.h"
 
 namespace {
+
+using kelpo::test::DefaultPhrases;
 
 struct Outcome {
   int status;
@@ -78,11 +80,6 @@ Outcome RunDive(const std::vector<std::string>& args, const std::string& input =
   return o;
 }
 
-std::vector<std::string> Defaults() {
-  return std::vector<std::string>(kelpo::kDefaultPhrases,
-                                  kelpo::kDefaultPhrases + kelpo::kDefaultPhraseCount);
-}
-
 // The texts of `count` runs in one fresh engine, joined as kelpo-dive joins them.
 std::string EngineTexts(const std::vector<std::string>& phrases, std::uint32_t t, int count,
                         const std::string& width = "60", const std::string& height = "14",
@@ -111,14 +108,14 @@ TEST(KelpoDive, PrintsADiveOfTheDefaultPhrases) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(CountLines(o.out), 14);
-  EXPECT_EQ(o.out, kelpo::cli::Cp932ToUtf8(EngineTexts(Defaults(), 1000, 1)));
+  EXPECT_EQ(o.out, kelpo::cli::Cp932ToUtf8(EngineTexts(DefaultPhrases(), 1000, 1)));
 }
 
 TEST(KelpoDive, CountCarriesTheEngineStateFromRunToRun) {
   const Outcome o = RunDive({"--seed=4294967297", "--count", "3", "--width", "30", "--height=10"});
   EXPECT_EQ(o.status, 0);
   // --seed is taken modulo 2^32.
-  EXPECT_EQ(o.out, kelpo::cli::Cp932ToUtf8(EngineTexts(Defaults(), 1, 3, "30", "10")));
+  EXPECT_EQ(o.out, kelpo::cli::Cp932ToUtf8(EngineTexts(DefaultPhrases(), 1, 3, "30", "10")));
   EXPECT_EQ(CountLines(o.out), 3 * 10 + 2);
   EXPECT_NE(o.out.find("\r\n\r\n"), std::string::npos);
 }

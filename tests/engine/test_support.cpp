@@ -9,7 +9,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "kelpo/default_phrases.h"
 #include "kelpo/dive.h"
 #include "grid.h"
 #include "random.h"
@@ -74,10 +73,6 @@ unsigned char GridAt(int column, int row) { return DiveGrid.bytes[row * kGridCol
 
 std::vector<unsigned char> GridSnapshot() {
   return std::vector<unsigned char>(DiveGrid.bytes, DiveGrid.bytes + sizeof DiveGrid.bytes);
-}
-
-std::vector<std::string> DefaultPhrases() {
-  return std::vector<std::string>(kDefaultPhrases, kDefaultPhrases + kDefaultPhraseCount);
 }
 
 }  // namespace kelpo::test

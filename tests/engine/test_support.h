@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine_state.h"
+#include "phrase_lists.h"
 
 namespace kelpo::test {
 
@@ -24,7 +25,5 @@ int DrawsSince(std::uint32_t seed, int limit = 100000);
 unsigned char GridAt(int column, int row);
 
 std::vector<unsigned char> GridSnapshot();
-
-std::vector<std::string> DefaultPhrases();
 
 }  // namespace kelpo::test
