@@ -70,7 +70,9 @@ const policy = [
   "form-action 'none'",
 ].join('; ');
 
-let inlined = replaceOnce(html, /<link rel="stylesheet" href="kelpo\.css">/,
+// The inlined page has nothing to fetch ahead.
+let inlined = html.replace(/^<link rel="(modulepreload|preload)"[^>]*>\n/gm, '');
+inlined = replaceOnce(inlined, /<link rel="stylesheet" href="kelpo\.css">/,
   () => `<meta http-equiv="Content-Security-Policy" content="${policy}">\n<style>${style}</style>`,
   'style sheet link');
 inlined = replaceOnce(inlined, /<script type="module" src="kelpo\.js"><\/script>/,

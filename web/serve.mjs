@@ -33,7 +33,7 @@ export function startServer(root, port = 0) {
     const name = path === '/' ? 'index.html' : path.slice(1);
     const type = TYPES[name.slice(name.lastIndexOf('.'))];
     // Only the page's own files, by plain name: no folders, nothing hidden.
-    if (request.method !== 'GET' || !/^[a-z-]+\.[a-z]+$/.test(name) || !type) {
+    if ((request.method !== 'GET' && request.method !== 'HEAD') || !/^[a-z-]+\.[a-z]+$/.test(name) || !type) {
       response.writeHead(404, { 'Content-Security-Policy': POLICY }).end();
       return;
     }
