@@ -82,8 +82,12 @@ bench-web: native web-build tests/web/node_modules/.package-lock.json
 	KELPO_WEB=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/cli/kelpo-dive \
 	  node tests/web/bench-web.mjs
 
-bench: native
+# Google Benchmark natively, then the same worst-case ratio from the native
+# build and from the Windows build under Wine, each timed side by side.
+bench: native win
 	$(NATIVE)/bench/kelpo-bench
+	@$(NATIVE)/bench/kelpo-worst-case-ratio | sed 's/^/native build:  /'
+	@tests/wine/run-in-wine.sh wine $(WIN)/bench/kelpo-worst-case-ratio.exe | sed 's/^/Windows build: /'
 
 # Long sessions: make fuzz FUZZ_SECONDS=600, make monkey MONKEY_ACTIONS=20000.
 FUZZ_SECONDS ?= 300
