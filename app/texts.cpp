@@ -1,34 +1,22 @@
 #include "texts.h"
 
-#include <windows.h>
-
 #include <vector>
 
-namespace {
-constexpr UINT kShiftJis = 932;
-}
+#include "kelpo/codepage.h"
+
+// The engine's conversion, not the system's code page 932: kelpo.exe then
+// reads and writes the same bytes as kelpo-dive on every Windows and under
+// Wine, including the one-way forms such as a typed "¥" (5C). wchar_t is
+// UTF-16 here, so each side is copied unit for unit.
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t holds UTF-16");
 
 std::wstring WideFromCp932(std::string_view text) {
-  if (text.empty()) return std::wstring();
-  const int size = static_cast<int>(text.size());
-  const int length = ::MultiByteToWideChar(kShiftJis, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(kShiftJis, 0, text.data(), size, &wide[0], length);
-  return wide;
+  const std::u16string wide = kelpo::Utf16FromCp932(text);
+  return std::wstring(wide.begin(), wide.end());
 }
 
 std::string Cp932FromWide(std::wstring_view text) {
-  if (text.empty()) return std::string();
-  const int size = static_cast<int>(text.size());
-  // Without best fit, every character code page 932 lacks becomes "?", as in
-  // kelpo-dive; best fit would quietly turn "¥" into a backslash.
-  constexpr DWORD kFlags = WC_NO_BEST_FIT_CHARS;
-  const int length =
-      ::WideCharToMultiByte(kShiftJis, kFlags, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(kShiftJis, kFlags, text.data(), size, &bytes[0], length, nullptr,
-                        nullptr);
-  return bytes;
+  return kelpo::Cp932FromUtf16(std::u16string(text.begin(), text.end()));
 }
 
 std::wstring WindowText(const winui::CEdit& edit) {

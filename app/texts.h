@@ -7,8 +7,9 @@
 
 #include "winui/controls.h"
 
+// Bytes the table lacks become '?'.
 std::wstring WideFromCp932(std::string_view text);
-// Characters that code page 932 lacks become '?'.
+// Characters that code page 932 lacks become '?', one per character.
 std::string Cp932FromWide(std::wstring_view text);
 
 // The whole text of an edit control, and of a list item (empty for LB_ERR).

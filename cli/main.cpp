@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "codepage.h"
 #include "kelpo/codepage.h"
 #include "kelpo/default_phrases.h"
 #include "kelpo/dive.h"
@@ -61,7 +60,7 @@ struct Output {
 };
 
 std::string FromEngine(std::string_view cp932, Encoding encoding) {
-  return encoding == Encoding::Utf8 ? kelpo::cli::Cp932ToUtf8(cp932) : std::string(cp932);
+  return encoding == Encoding::Utf8 ? kelpo::Utf8FromCp932(cp932) : std::string(cp932);
 }
 
 int Run(int argc, char** argv) {
@@ -111,7 +110,7 @@ int Run(int argc, char** argv) {
   }
 
   auto toEngine = [&](const std::string& text) {
-    return options.encoding == Encoding::Utf8 ? kelpo::cli::Utf8ToCp932(text) : text;
+    return options.encoding == Encoding::Utf8 ? kelpo::Cp932FromUtf8(text) : text;
   };
   std::string settings[kelpo::kSettingCount];
   for (int s = 0; s < kelpo::kSettingCount; ++s) settings[s] = toEngine(options.settingTexts[s]);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "codepage.h"
+#include "kelpo/codepage.h"
 #include "kelpo/dive.h"
 #include "engine_state.h"
 #include "kelpo/messages.h"
@@ -108,14 +108,14 @@ TEST(KelpoDive, PrintsADiveOfTheDefaultPhrases) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(CountLines(o.out), 14);
-  EXPECT_EQ(o.out, kelpo::cli::Cp932ToUtf8(EngineTexts(DefaultPhrases(), 1000, 1)));
+  EXPECT_EQ(o.out, kelpo::Utf8FromCp932(EngineTexts(DefaultPhrases(), 1000, 1)));
 }
 
 TEST(KelpoDive, CountCarriesTheEngineStateFromRunToRun) {
   const Outcome o = RunDive({"--seed=4294967297", "--count", "3", "--width", "30", "--height=10"});
   EXPECT_EQ(o.status, 0);
   // --seed is taken modulo 2^32.
-  EXPECT_EQ(o.out, kelpo::cli::Cp932ToUtf8(EngineTexts(DefaultPhrases(), 1, 3, "30", "10")));
+  EXPECT_EQ(o.out, kelpo::Utf8FromCp932(EngineTexts(DefaultPhrases(), 1, 3, "30", "10")));
   EXPECT_EQ(CountLines(o.out), 3 * 10 + 2);
   EXPECT_NE(o.out.find("\r\n\r\n"), std::string::npos);
 }
@@ -130,7 +130,7 @@ TEST(KelpoDive, Cp932PassesBytesThroughBothWays) {
 TEST(KelpoDive, Utf8PhrasesMeetTheEngineInCodePage932) {
   const Outcome o = RunDive({"--seed", "12", "\xE3\x82\xA2\xF0\x9F\x98\x80", "x"});
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out, kelpo::cli::Cp932ToUtf8(EngineTexts({"\x83\x41?", "x"}, 12, 1)));
+  EXPECT_EQ(o.out, kelpo::Utf8FromCp932(EngineTexts({"\x83\x41?", "x"}, 12, 1)));
 }
 
 TEST(KelpoDive, PhrasesFromAFileOrStandardInput) {
@@ -161,7 +161,7 @@ TEST(KelpoDive, WarningsGoToStandardErrorWithStatusOne) {
     const Outcome o = RunDive(c.args);
     EXPECT_EQ(o.status, 1) << c.args[0];
     EXPECT_EQ(o.out, "") << c.args[0];
-    EXPECT_EQ(o.err, kelpo::cli::Cp932ToUtf8(c.message) + "\n") << c.args[0];
+    EXPECT_EQ(o.err, kelpo::Utf8FromCp932(c.message) + "\n") << c.args[0];
   }
   const Outcome raw = RunDive({"--encoding", "cp932", "--count", "5", "--width", "9"});
   EXPECT_EQ(raw.status, 1);
@@ -254,7 +254,7 @@ TEST(KelpoDive, HelpVersionAndTheFormsPeopleType) {
 
   const std::string phrase = "\xE3\x83\x8C\xE3\x83\x9C";  // ヌボ
   const std::string plain = RunDive({"--seed", "6", phrase, "ab"}).out;
-  ASSERT_EQ(plain, kelpo::cli::Cp932ToUtf8(EngineTexts({"\x83\x6B\x83\x7B", "ab"}, 6, 1)));
+  ASSERT_EQ(plain, kelpo::Utf8FromCp932(EngineTexts({"\x83\x6B\x83\x7B", "ab"}, 6, 1)));
   const std::string bomFile = testing::TempDir() + "kelpo_bom.txt";
   std::ofstream(bomFile, std::ios::binary) << "\xEF\xBB\xBF" << phrase << "\r\nab\r\n";
   struct Case {

@@ -4,23 +4,18 @@
 #include <cstring>
 #include <set>
 
+#include "kelpo/codepage.h"
+
 namespace monkey {
 
+// The program's own conversion, so the model and kelpo.exe cannot disagree on a byte.
 std::string cp932(const std::wstring &text) {
-  if (text.empty()) return {};
-  int n = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
-  std::string out(n, '\0');
-  WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, text.data(), (int)text.size(), out.data(), n, nullptr, nullptr);
-  return out;
+  return kelpo::Cp932FromUtf16(std::u16string(text.begin(), text.end()));
 }
 
 std::wstring via_cp932(const std::wstring &text) {
-  std::string bytes = cp932(text);
-  if (bytes.empty()) return {};
-  int n = MultiByteToWideChar(932, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
-  std::wstring out(n, L'\0');
-  MultiByteToWideChar(932, 0, bytes.data(), (int)bytes.size(), out.data(), n);
-  return out;
+  const std::u16string back = kelpo::Utf16FromCp932(cp932(text));
+  return std::wstring(back.begin(), back.end());
 }
 
 int parse_setting(const std::wstring &text) {

@@ -141,9 +141,10 @@ void pasted_widths(const std::wstring &exe) {
 
 void outside_code_page(const std::wstring &exe) {
   App app(exe);
-  // No best-fit either: each UTF-16 unit becomes one "?".
-  const std::wstring phrase = std::wstring(L"한국어\U0001F600〜€") + wchar_t(0xD800);
-  const int units = (int)phrase.size();
+  // No best fit either: each character becomes one "?", a surrogate pair
+  // and a lone surrogate included.
+  const std::wstring phrase = std::wstring(L"한국어\U0001F600€") + wchar_t(0xD800);
+  const int characters = 6;
   app.press(kClear);
   settle(app);
   add_by_enter(app, phrase, 1, "Enter with the phrase");
@@ -160,7 +161,7 @@ void outside_code_page(const std::wstring &exe) {
       ui::check(c == L' ' || c == L'　' || c == L'\r' || c == L'\n',
                 "the dive text holds only question marks");
   }
-  ui::check_eq(marks, units, "question marks in the dive text");
+  ui::check_eq(marks, characters, "question marks in the dive text");
 
   double_click_item(app, 0);
   ui::check_eq(app.text_of(kInput), phrase, "the double-click returns the UTF-16 text");

@@ -1,18 +1,16 @@
 #include "cases.h"
 #include "kelpo.h"
+#include "kelpo/codepage.h"
 
 using namespace driver;
 
 namespace {
 
+// The program's own conversion; lossless when the bytes read back as the text.
 std::string shift_jis(const std::wstring &text, bool *lossless) {
-  BOOL defaulted = FALSE;
-  int n = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, text.data(), (int)text.size(), nullptr, 0,
-                              nullptr, &defaulted);
-  std::string out(n, '\0');
-  WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, text.data(), (int)text.size(), out.data(), n,
-                      nullptr, &defaulted);
-  *lossless = !defaulted;
+  std::string out = ::kelpo::Cp932FromUtf16(std::u16string(text.begin(), text.end()));
+  const std::u16string back = ::kelpo::Utf16FromCp932(out);
+  *lossless = std::wstring(back.begin(), back.end()) == text;
   return out;
 }
 
