@@ -1,5 +1,7 @@
-// Cost of a dive run, and of the worst case against the bare draws it makes.
+// Cost of a dive run, and of the worst case against the bare draws it makes;
+// cost of the code page 932 conversion against glibc's iconv.
 #include <benchmark/benchmark.h>
+#include <iconv.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -7,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "kelpo/codepage.h"
+#include "kelpo/default_phrases.h"
 #include "kelpo/dive.h"
 #include "phrase_lists.h"
 #include "random.h"
@@ -87,6 +91,62 @@ BENCHMARK(BareDraws)
     ->Repetitions(7)
     ->ComputeStatistics("min", Fastest);
 
+// A 30,000-character phrase of the default phrases' characters (kana,
+// kanji, half-width katakana, ASCII), in UTF-8 and in code page 932.
+const std::string& LongUtf8Phrase() {
+  static const std::string phrase = [] {
+    std::u16string all;
+    for (const char* p : kelpo::kDefaultPhrases) all += kelpo::Utf16FromCp932(p);
+    std::u16string text;
+    while (text.size() < 30000) text += all;
+    text.resize(30000);
+    return kelpo::Utf8FromCp932(kelpo::Cp932FromUtf16(text));
+  }();
+  return phrase;
+}
+
+const std::string& LongCp932Phrase() {
+  static const std::string phrase = kelpo::Cp932FromUtf8(LongUtf8Phrase());
+  return phrase;
+}
+
+// Converting as kelpo-dive did before it had its own table: one iconv
+// converter per text.
+std::string Iconv(const char* to, const char* from, const std::string& in) {
+  iconv_t cd = iconv_open(to, from);
+  std::string out(in.size() * 3, '\0');
+  std::string input = in;
+  char* src = input.data();
+  char* dst = out.data();
+  std::size_t srcLeft = input.size(), dstLeft = out.size();
+  iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+  iconv_close(cd);
+  out.resize(out.size() - dstLeft);
+  return out;
+}
+
+void ToCp932(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(kelpo::Cp932FromUtf8(LongUtf8Phrase()).data());
+}
+BENCHMARK(ToCp932)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ComputeStatistics("min", Fastest);
+
+void ToCp932Iconv(benchmark::State& state) {
+  if (Iconv("CP932", "UTF-8", LongUtf8Phrase()) != LongCp932Phrase()) state.SkipWithError("iconv differs");
+  for (auto _ : state) benchmark::DoNotOptimize(Iconv("CP932", "UTF-8", LongUtf8Phrase()).data());
+}
+BENCHMARK(ToCp932Iconv)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ComputeStatistics("min", Fastest);
+
+void FromCp932(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(kelpo::Utf8FromCp932(LongCp932Phrase()).data());
+}
+BENCHMARK(FromCp932)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ComputeStatistics("min", Fastest);
+
+void FromCp932Iconv(benchmark::State& state) {
+  if (Iconv("UTF-8", "CP932", LongCp932Phrase()) != LongUtf8Phrase()) state.SkipWithError("iconv differs");
+  for (auto _ : state) benchmark::DoNotOptimize(Iconv("UTF-8", "CP932", LongCp932Phrase()).data());
+}
+BENCHMARK(FromCp932Iconv)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ComputeStatistics("min", Fastest);
+
 // Keeps each benchmark's time per iteration for the closing ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -119,6 +179,11 @@ int main(int argc, char** argv) {
   const double bare = reporter.Seconds("BareDraws");
   const double worst = reporter.Seconds("WorstCaseRun");
   if (bare > 0 && worst > 0) std::printf("worst-case run / bare draws: %.2f\n", worst / bare);
+  for (const char* direction : {"ToCp932", "FromCp932"}) {
+    const double ours = reporter.Seconds(direction);
+    const double iconv = reporter.Seconds(std::string(direction) + "Iconv");
+    if (ours > 0 && iconv > 0) std::printf("%s, iconv / engine: %.2f\n", direction, iconv / ours);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -124,18 +124,20 @@ const Tables& GetTables() {
   return tables;
 }
 
-void PutCp932(std::string& out, const Tables& t, char32_t c) {
+// Writes the bytes of c at out and returns the end.
+inline char* PutCp932(char* out, const Tables& t, char32_t c) {
   const std::uint16_t bytes = c < 0x80 ? static_cast<std::uint16_t>(c) : c < 0x10000 ? t.encoded[c] : 0;
-  if (bytes > 0xFF) out.push_back(static_cast<char>(bytes >> 8));
-  out.push_back(bytes == 0 && c != 0 ? '?' : static_cast<char>(bytes));
+  if (bytes > 0xFF) *out++ = static_cast<char>(bytes >> 8);
+  *out++ = bytes == 0 && c != 0 ? '?' : static_cast<char>(bytes);
+  return out;
 }
 
 constexpr char32_t kIllFormed = 0xFFFFFFFF;
 
-// The character at text[i], advancing i past it; kIllFormed for one maximal
-// part of an ill-formed sequence.
-char32_t NextUtf8(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
+// The character at p, advancing p past it; kIllFormed for one maximal part
+// of an ill-formed sequence.
+inline char32_t NextUtf8(const unsigned char*& p, const unsigned char* end) {
+  const unsigned char lead = *p++;
   if (lead < 0x80) return lead;
   int more;
   unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
@@ -154,51 +156,49 @@ char32_t NextUtf8(std::string_view text, std::size_t& i) {
     return kIllFormed;
   }
   for (; more > 0; --more) {
-    if (i == text.size()) return kIllFormed;
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < low || b > high) return kIllFormed;
-    c = c << 6 | (b & 0x3F);
+    if (p == end || *p < low || *p > high) return kIllFormed;
+    c = c << 6 | (*p++ & 0x3F);
     low = 0x80, high = 0xBF;
-    ++i;
   }
   return c;
 }
 
-constexpr char16_t kNoCharacter = u'?';
-
-// The character at text[i], advancing i past it; "?" for a sequence the
-// table lacks.
-char16_t NextCp932(std::string_view text, std::size_t& i, const Tables& t) {
-  const auto b = static_cast<unsigned char>(text[i++]);
+// The character at p, advancing p past it; "?" for a sequence the table lacks.
+inline char16_t NextCp932(const unsigned char*& p, const unsigned char* end, const Tables& t) {
+  const unsigned char b = *p++;
   if (b <= 0x80) return b;  // 0x80 reads as U+0080, as on Windows
   if (b >= 0xA1 && b <= 0xDF) return static_cast<char16_t>(kHalfWidthKatakana + b - 0xA1);
-  if (!IsLeadByte(b) || i == text.size()) return kNoCharacter;  // A0, FD..FF, a cut-off pair
-  const auto trail = static_cast<unsigned char>(text[i]);
-  if (!IsTrailByte(trail)) return kNoCharacter;
-  ++i;
-  const char16_t c = t.decoded[PairIndex(b, trail)];
-  return c != 0 ? c : kNoCharacter;
+  // A0, FD..FF, and a lead byte cut off or before a byte that cannot trail.
+  if (!IsLeadByte(b) || p == end || !IsTrailByte(*p)) return u'?';
+  const char16_t c = t.decoded[PairIndex(b, *p++)];
+  return c != 0 ? c : u'?';
 }
+
+const unsigned char* Bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
 }  // namespace
 
-// Each reserves the largest size the input can need: no growing on the way.
+// Each writes into a string of the largest size the input can need and cuts
+// it to what it wrote.
 
 std::string Cp932FromUtf8(std::string_view utf8) {
   const Tables& t = GetTables();
   std::string out;
-  out.reserve(utf8.size());  // never more bytes than UTF-8 takes
-  for (std::size_t i = 0; i < utf8.size();) {
-    const char32_t c = NextUtf8(utf8, i);
-    PutCp932(out, t, c == kIllFormed ? '?' : c);
+  out.resize(utf8.size());  // never more bytes than UTF-8 takes
+  char* o = &out[0];
+  for (const unsigned char *p = Bytes(utf8), *end = p + utf8.size(); p != end;) {
+    const char32_t c = NextUtf8(p, end);
+    o = PutCp932(o, t, c == kIllFormed ? '?' : c);
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
 std::string Cp932FromUtf16(std::u16string_view utf16) {
   const Tables& t = GetTables();
   std::string out;
-  out.reserve(utf16.size() * 2);
+  out.resize(utf16.size() * 2);
+  char* o = &out[0];
   for (std::size_t i = 0; i < utf16.size(); ++i) {
     char32_t c = utf16[i];
     if (c >= 0xD800 && c <= 0xDFFF) {
@@ -207,44 +207,48 @@ std::string Cp932FromUtf16(std::u16string_view utf16) {
       if (c < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) ++i;
       c = '?';
     }
-    PutCp932(out, t, c);
+    o = PutCp932(o, t, c);
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
 std::string Utf8FromCp932(std::string_view cp932) {
   const Tables& t = GetTables();
   std::string out;
-  out.reserve(cp932.size() * 3);  // a half-width katakana byte takes three
-  for (std::size_t i = 0; i < cp932.size();) {
-    const char16_t c = NextCp932(cp932, i, t);
+  out.resize(cp932.size() * 3);  // a half-width katakana byte takes three
+  char* o = &out[0];
+  for (const unsigned char *p = Bytes(cp932), *end = p + cp932.size(); p != end;) {
+    const char16_t c = NextCp932(p, end, t);
     if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
+      *o++ = static_cast<char>(c);
     } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | c >> 6));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *o++ = static_cast<char>(0xC0 | c >> 6);
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xE0 | c >> 12));
-      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *o++ = static_cast<char>(0xE0 | c >> 12);
+      *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
 std::u16string Utf16FromCp932(std::string_view cp932) {
   const Tables& t = GetTables();
-  std::u16string out(cp932.size(), u'\0');
-  char16_t* end = &out[0];
-  for (std::size_t i = 0; i < cp932.size();) *end++ = NextCp932(cp932, i, t);
-  out.resize(static_cast<std::size_t>(end - out.data()));
+  std::u16string out;
+  out.resize(cp932.size());
+  char16_t* o = &out[0];
+  for (const unsigned char *p = Bytes(cp932), *end = p + cp932.size(); p != end;) *o++ = NextCp932(p, end, t);
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
 std::size_t FindInvalidUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t start = i;
-    if (NextUtf8(text, i) == kIllFormed) return start;
+  for (const unsigned char *p = Bytes(text), *end = p + text.size(); p != end;) {
+    const unsigned char* start = p;
+    if (NextUtf8(p, end) == kIllFormed) return static_cast<std::size_t>(start - Bytes(text));
   }
   return std::string_view::npos;
 }
