@@ -11,27 +11,39 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 WINE_JOBS ?= 2
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
-PACKAGES := cmake make g++ libgtest-dev libgmock-dev googletest libbenchmark-dev \
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine xvfb xauth \
-  fonts-ipafont-gothic imagemagick clang libclang-rt-14-dev valgrind \
-  lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 chromium fonts-monapo
+# What `make run` needs: a host compiler (kelpo-dive, the icon encoder), the
+# cross compiler, Wine with its fonts, the Japanese face, xdpyinfo.
+RUN_PACKAGES := cmake make g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+  wine wine64 fonts-wine fonts-ipafont-gothic x11-utils
+# What the tests, benchmarks and the screenshot need on top.
+TEST_PACKAGES := libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth \
+  imagemagick libfaketime clang libclang-rt-14-dev valgrind
+# The page and its tests.
+WEB_PACKAGES := lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 chromium fonts-monapo
 # binaryen is never installed: clang would run its wasm-opt unasked, and the
 # module's size would then depend on the machine.
+PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES)
 
-.PHONY: all deps native asan win run test test-native test-win bench startup fuzz monkey clean \
-  web web-build test-web bench-web
+.PHONY: all deps deps-run native asan win run test test-native test-win bench startup fuzz \
+  monkey screenshot clean web web-build test-web bench-web
 
 all: native win
 
-# Installs only what is missing, so a prepared machine never waits on apt.
-deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
-	command -v node >/dev/null || missing="$$missing nodejs npm"; \
+# Installs only what is missing of the packages $(1), so a prepared machine
+# never waits on apt; $(2) may add to the list.
+install-missing = @missing=$$(for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	$(2) \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:" $$missing; \
 	  $(SUDO) apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
+
+deps:
+	$(call install-missing,$(PACKAGES),command -v node >/dev/null || missing="$$missing nodejs npm";)
+
+deps-run:
+	$(call install-missing,$(RUN_PACKAGES))
 
 native: deps
 	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release
@@ -47,8 +59,16 @@ win: deps
 	  -DKELPO_DIVE_PROGRAM=$(CURDIR)/$(NATIVE)/cli/kelpo-dive
 	cmake --build $(WIN) -j $(JOBS)
 
-run: native win
-	@scripts/open-kelpo.sh $(WIN)/app/kelpo.exe $(NATIVE)/cli/kelpo-dive
+# Only the two programs, in build folders of their own without the tests.
+RUN_NATIVE := $(BUILD)/run/native
+RUN_WIN    := $(BUILD)/run/win
+run: deps-run
+	cmake -S . -B $(RUN_NATIVE) -DCMAKE_BUILD_TYPE=Release -DKELPO_TESTS=OFF
+	cmake --build $(RUN_NATIVE) -j $(JOBS) --target kelpo-dive
+	cmake -S . -B $(RUN_WIN) -DCMAKE_BUILD_TYPE=Release -DKELPO_TESTS=OFF \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+	cmake --build $(RUN_WIN) -j $(JOBS) --target kelpo
+	@scripts/open-kelpo.sh $(RUN_WIN)/app/kelpo.exe $(RUN_NATIVE)/cli/kelpo-dive
 
 test: test-native test-win test-web
 
@@ -98,6 +118,13 @@ MONKEY_ACTIONS ?= 20000
 MONKEY_SEED ?=
 monkey: win
 	KELPO_WIN_BUILD=$(WIN) tests/monkey/run-monkey.sh $(MONKEY_ACTIONS) $(MONKEY_SEED)
+
+# The README's screenshot, a dive at a fixed clock. It goes into the build
+# folder; make screenshot SCREENSHOT_OUT=docs/screenshot.png replaces the
+# tracked one.
+SCREENSHOT_OUT ?= $(WIN)/screenshot.png
+screenshot: win
+	tests/wine/screenshot.sh $(WIN)/tests/wine/kelpo-ui-test.exe $(WIN)/app/kelpo.exe $(SCREENSHOT_OUT)
 
 startup: win
 	bench/startup/run-startup.sh $(WIN)

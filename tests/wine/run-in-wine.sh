@@ -56,16 +56,9 @@ export KELPO_WINE_TMP=$tmp
 export HOME=${HOME:-$tmp}
 unset LANG LANGUAGE
 
-if ! wineboot -i >"$tmp/wineboot.log" 2>&1 || ! wineserver -w; then
-  echo "run-in-wine: wineboot failed" >&2
-  cat "$tmp/wineboot.log" >&2
-  exit 1
-fi
-
-# regedit wants UTF-16LE with a byte-order mark to keep the Japanese names.
-{ printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$here/prefix.reg"; } >"$tmp/prefix.reg" || exit 1
-if ! wine regedit /S "$(winepath -w "$tmp/prefix.reg")"; then
-  echo "run-in-wine: regedit failed" >&2
+# Test settings (no window manager, no crash dialog) over the common ones.
+if ! "$here/../../scripts/prepare-wine-prefix.sh" "$here/prefix.reg"; then
+  echo "run-in-wine: the Wine prefix could not be prepared" >&2
   exit 1
 fi
 
