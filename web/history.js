@@ -13,8 +13,10 @@
 export const LINK_PREFIX = '1.';
 // What browsers and the places people paste links into take.
 export const MAX_LINK_LENGTH = 8192;
-// A crafted link may not unpack into more than this.
+// A crafted link may not unpack into more than this, nor ask for more
+// starts than a page can replay in a few seconds.
 const MAX_UNPACKED = 4 * 1024 * 1024;
+export const MAX_STARTS = 1000;
 
 function sameList(a, b) {
   return a.length === b.length && a.every((phrase, i) => phrase === b[i]);
@@ -82,6 +84,7 @@ export async function decodeHistory(fragment) {
   const json = await pipe(packed, new DecompressionStream('deflate-raw'), MAX_UNPACKED);
   const rows = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(json));
   if (!Array.isArray(rows) || rows[0] !== 1 || rows.length < 2) throw new Error('not a history');
+  if (rows.length - 1 > MAX_STARTS) throw new Error('too many starts');
   const starts = [];
   let previous = null;
   for (const row of rows.slice(1)) {

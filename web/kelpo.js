@@ -387,7 +387,15 @@ async function openLink(fragment) {
     warn('このリンクは読めませんでした。');
     return;
   }
-  for (const start of starts) runStart(start);
+  for (let i = 0; i < starts.length; ++i) {
+    runStart(starts[i]);
+    // A long history: let the page breathe and say how far it got.
+    if (i % 50 === 49) {
+      ui.status.textContent = `リンクのダイブを再現しています… ${i + 1} / ${starts.length}`;
+      await new Promise((done) => setTimeout(done, 0));
+    }
+  }
+  ui.status.textContent = '';
   if (state.dive) await updateShare();
 }
 
