@@ -399,6 +399,10 @@ async function openLink(fragment) {
   if (state.dive) await updateShare();
 }
 
+// Another link pasted into this tab changes only the fragment: replay it on
+// a fresh engine, as opening it would.
+addEventListener('hashchange', () => location.reload());
+
 async function main() {
   // build: module source
   const moduleSource = new URL('kelpo.wasm', import.meta.url);

@@ -137,6 +137,20 @@ describe('the link and the command line', () => {
     await context.close();
   });
 
+  test('another link opened in the same tab replays on a fresh engine', async () => {
+    const { context, page } = await openPage(browser, server.url, { seconds: 50 });
+    assert.equal(await start(page), null);
+    const first = (await download(page, '#save-sjis')).bytes;
+    const firstLink = await linkOf(page);
+    await setClock(page, 60);
+    assert.equal(await start(page), null);
+    assert.notDeepEqual((await download(page, '#save-sjis')).bytes, first);
+    await Promise.all([page.waitForEvent('load'), page.evaluate((link) => { location.href = link; }, firstLink)]);
+    await page.waitForSelector('html[data-ready]');
+    assert.deepEqual((await download(page, '#save-sjis')).bytes, first);
+    await context.close();
+  });
+
   test('a link that cannot be read warns and leaves a working page', async () => {
     const { context, page } = await openPage(browser, server.url + '#1.not-a-history');
     assert.equal(await read.warning(page), 'このリンクは読めませんでした。');
