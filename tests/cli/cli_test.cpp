@@ -133,6 +133,36 @@ TEST(KelpoDive, Utf8PhrasesMeetTheEngineInCodePage932) {
   EXPECT_EQ(o.out, kelpo::Utf8FromCp932(EngineTexts({"\x83\x41?", "x"}, 12, 1)));
 }
 
+// Text typed on any system reaches the engine as the bytes kelpo.exe gives
+// it: the one-way forms, one "?" per missing character, the NEC and IBM
+// duplicates by their first sequence, a user-defined character.
+TEST(KelpoDive, TypedTextReachesTheEngineAsTheSharedConversionGivesIt) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"¢£¥¬", "\x81\x91\x81\x92\x5C\x81\xCA"},
+      {"—‖‾−〜", "\x81\x5C\x81\x61\x7E\x81\x7C\x81\x60"},
+      {"café", "caf?"},
+      {"\xF0\x9F\x98\x80!", "?!"},
+      {"∵ⅰ①纊", "\x81\xE6\xFA\x40\x87\x40\xFA\x5C"},
+      {"\xEE\x80\x80", "\xF0\x40"},  // U+E000
+  };
+  for (const auto& [typed, cp932] : cases) {
+    const Outcome o = RunDive({"--seed", "5", "--breakage", "0", typed});
+    EXPECT_EQ(o.status, 0) << typed;
+    const std::string dive = EngineTexts({cp932}, 5, 1, "60", "14", "0");
+    EXPECT_EQ(o.out, kelpo::Utf8FromCp932(dive)) << typed;
+    // Breakage 0 writes the whole phrase: all of its bytes are on the canvas.
+    std::string left;
+    for (std::size_t i = 0; i < dive.size(); ++i) {
+      if (dive.compare(i, 2, "\x81\x40") == 0) {
+        ++i;
+      } else if (dive[i] != ' ' && dive[i] != '\r' && dive[i] != '\n') {
+        left += dive[i];
+      }
+    }
+    EXPECT_EQ(left.size(), cp932.size()) << typed;
+  }
+}
+
 TEST(KelpoDive, PhrasesFromAFileOrStandardInput) {
   const std::string path = testing::TempDir() + "kelpo_phrases.txt";
   std::ofstream(path, std::ios::binary) << "one\r\ntwo\n\nthree";

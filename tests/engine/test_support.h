@@ -11,7 +11,8 @@
 
 namespace kelpo::test {
 
-// UTF-8 text as code page 932 bytes.
+// UTF-8 text as code page 932 bytes, through the engine's own conversion;
+// throws for text that does not come back unchanged.
 std::string Sjis(const std::string& utf8);
 
 // Copies bytes and a NUL into a phrase slot and returns the slot.

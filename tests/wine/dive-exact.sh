@@ -19,16 +19,17 @@ chains=0
 for args in "$KELPO_WINE_TMP"/chain-*.args; do
   [ -e "$args" ] || break
   base=${args%.args}
-  { read -r second; read -r count; read -r width; read -r height; read -r breakage; } <"$args"
+  { read -r second; read -r count; read -r width; read -r height; read -r breakage
+    read -r encoding; } <"$args"
   "$dive" --seed "$second" --count "$count" --width "$width" --height "$height" \
-    --breakage "$breakage" --encoding cp932 --phrases "$base.phrases" >"$base.expected" || {
+    --breakage "$breakage" --encoding "$encoding" --phrases "$base.phrases" >"$base.expected" || {
     echo "dive-exact: kelpo-dive failed for $(basename "$base")" >&2
     status=1
     continue
   }
   chains=$((chains + 1))
   if cmp -s "$base.expected" "$base.dive"; then
-    echo "$(basename "$base"): $count starts from second $second, $width/$height/$breakage: same bytes"
+    echo "$(basename "$base"): $count starts from second $second, $width/$height/$breakage, $encoding: same bytes"
   else
     echo "FAIL $(basename "$base"): kelpo.exe and kelpo-dive --seed $second --count $count differ" >&2
     cmp "$base.expected" "$base.dive" >&2

@@ -9,6 +9,12 @@
 // never a look-alike. A character with several byte sequences takes the first
 // in byte order, lead bytes ED and EE only when it has no other.
 //
+// Single bytes: 00..80 read as U+0000..U+0080 and A1..DF as half-width
+// katakana, as Windows and browsers read them. A0 and FD..FF have no
+// character: browsers and glibc refuse them, and Windows refuses them when
+// asked to check, so they read as "?", and U+F8F0..U+F8F3 (which Windows
+// alone writes as those bytes) become "?".
+//
 // The first call builds the tables (not thread-safe, like the rest of the
 // engine).
 #pragma once

@@ -10,20 +10,17 @@
 
 #include "cases.h"
 #include "kelpo.h"
+#include "kelpo/codepage.h"
 
 using namespace driver;
 
 namespace {
 
+// The program's own conversion; the text must come back unchanged.
 std::string code_page_932(const std::wstring &text, const std::string &what) {
-  if (text.empty()) return std::string();
-  BOOL defaulted = FALSE;
-  int n = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, text.data(), (int)text.size(), nullptr, 0,
-                              nullptr, &defaulted);
-  std::string out(n, '\0');
-  WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, text.data(), (int)text.size(), out.data(), n,
-                      nullptr, &defaulted);
-  ui::check(n > 0 && !defaulted, what + " is code page 932 text");
+  std::string out = ::kelpo::Cp932FromUtf16(std::u16string(text.begin(), text.end()));
+  const std::u16string back = ::kelpo::Utf16FromCp932(out);
+  ui::check(std::wstring(back.begin(), back.end()) == text, what + " is code page 932 text");
   return out;
 }
 
@@ -37,6 +34,10 @@ struct Chain {
   const wchar_t *width, *height, *breakage;
   std::vector<std::wstring> added;  // typed in and added with Enter, in this order
   int presses;
+  // Recorded as UTF-8 for kelpo-dive --encoding utf-8, which then converts
+  // the phrases itself: the same typed text must reach the engine as the
+  // same bytes through both programs.
+  bool utf8 = false;
 };
 
 // Returns false when the chain did not fit into one second of the clock.
@@ -51,7 +52,8 @@ bool record_chain(const Suite &suite, const Chain &c, const std::wstring &file) 
     app.key(VK_RETURN);
   }
   std::string phrases;
-  for (const auto &item : app.phrases()) phrases += code_page_932(item, "a list item") + "\n";
+  for (const auto &item : app.phrases())
+    phrases += (c.utf8 ? ui::utf8(item) : code_page_932(item, "a list item")) + "\n";
 
   // Start right after the clock turns to a new second.
   const std::time_t before = std::time(nullptr);
@@ -70,11 +72,12 @@ bool record_chain(const Suite &suite, const Chain &c, const std::wstring &file) 
   for (size_t i = 0; i < texts.size(); ++i) {
     ui::check(!texts[i].empty(), "start " + std::to_string(i + 1) + " shows a dive text");
     if (i > 0) dive += "\r\n";  // kelpo-dive's separator between runs
-    dive += code_page_932(texts[i], "the dive text");
+    dive += c.utf8 ? ui::utf8(texts[i]) : code_page_932(texts[i], "the dive text");
   }
   const std::string args = std::to_string((long long)second) + "\n" +
                            std::to_string(c.presses) + "\n" + ui::utf8(c.width) + "\n" +
-                           ui::utf8(c.height) + "\n" + ui::utf8(c.breakage) + "\n";
+                           ui::utf8(c.height) + "\n" + ui::utf8(c.breakage) + "\n" +
+                           (c.utf8 ? "utf-8" : "cp932") + "\n";
   write_file(file + L".args", args);
   write_file(file + L".phrases", phrases);
   write_file(file + L".dive", dive);
@@ -91,6 +94,10 @@ void record_chains(const Suite &suite) {
       {L"100", L"30", L"9", {L"ｰーｺﾞ  ダイブ開始", L"ﾁｸｼｮｳー", L"a b  c"}, 4},
       {L"30", L"10", L"0", {L"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉ"}, 2},
       {L"045", L"29", L"8", {L"ダイブ"}, 3},
+      // Typed on other systems: the one-way forms, characters the code page
+      // lacks (one "?" each), NEC and IBM duplicates, a user-defined one.
+      {L"60", L"14", L"3",
+       {L"¢£¥¬", L"—‖‾−〜", L"café", L"\U0001F600!", L"∵ⅰ①", L"\uE000"}, 2, true},
   };
   int index = 0;
   for (const auto &c : chains) {
