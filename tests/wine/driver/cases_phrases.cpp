@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "cases.h"
 #include "kelpo.h"
 
@@ -134,6 +136,40 @@ void clear_then_start(const Suite &suite) {
   app.expect_warning(kNoPhrases, "start after クリア");
 }
 
+// Typed characters that code page 932 has in another form or not at all:
+// the list and the take-back keep what was typed, and the engine gets the
+// bytes of the shared conversion (the dive text shows them read back).
+void typed_outside_the_code_page(const Suite &suite) {
+  App app(suite.exe);
+  const std::wstring typed = L"¥〜−é\U0001F600∵ⅰ";
+  const std::wstring engine_reads = L"\\～－??∵ⅰ";  // 5C 8160 817C ? ? 81E6 FA40
+  app.press(kClear);
+  app.settle();
+  ui::set_text(app.control(kBreakage), L"0");  // every character on the canvas
+  app.focus_on(kInput);
+  ui::post_chars(app.control(kInput), typed);
+  app.settle();
+  ui::check_eq(app.text_of(kInput), typed, "typed into the input box");
+  app.key(VK_RETURN);
+  ui::check_eq(app.phrases(), std::vector<std::wstring>{typed}, "the list keeps the typed text");
+
+  app.press(kStart);
+  app.settle();
+  app.expect_no_box("start with the typed phrase");
+  std::wstring on_canvas;
+  for (wchar_t c : app.text_of(kOutput)) {
+    if (c != L' ' && c != L'　' && c != L'\r' && c != L'\n') on_canvas += c;
+  }
+  std::wstring expected = engine_reads;
+  std::sort(on_canvas.begin(), on_canvas.end());
+  std::sort(expected.begin(), expected.end());
+  ui::check_eq(on_canvas, expected, "the characters of the dive text");
+
+  app.double_click_item(0);
+  ui::wait_until([&] { return app.text_of(kInput) == typed; },
+                 "the take-back returns the typed text");
+}
+
 }  // namespace
 
 void phrases_group(Suite &suite) {
@@ -144,4 +180,5 @@ void phrases_group(Suite &suite) {
   suite.run("double-click notification without a selection",
             [&] { double_click_without_selection(suite); });
   suite.run("クリア, then start", [&] { clear_then_start(suite); });
+  suite.run("typed text outside the code page", [&] { typed_outside_the_code_page(suite); });
 }
