@@ -50,7 +50,8 @@ function warn(message) {
 
 ui.warningOk.addEventListener('click', () => ui.warning.close());
 ui.warning.addEventListener('close', () => {
-  const target = returnFocus;
+  // A warning at start-up found the focus nowhere yet: the input box, as at opening.
+  const target = returnFocus && returnFocus !== document.body ? returnFocus : ui.input;
   returnFocus = null;
   if (target && target.isConnected) {
     target.focus();

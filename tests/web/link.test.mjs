@@ -155,6 +155,7 @@ describe('the link and the command line', () => {
     const { context, page } = await openPage(browser, server.url + '#1.not-a-history');
     assert.equal(await read.warning(page), 'このリンクは読めませんでした。');
     await page.click('#warning-ok');
+    assert.equal(await read.focus(page), 'phrase-input');
     assert.equal(await start(page), null);
     await context.close();
   });
