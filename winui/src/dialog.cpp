@@ -152,8 +152,6 @@ INT_PTR CDialog::HandleInitDialog() {
   RECT before, after;
   ::GetWindowRect(m_hWnd, &before);
   const BOOL result = OnInitDialog();
-  const DWORD defaultId = static_cast<DWORD>(::SendMessageW(m_hWnd, DM_GETDEFID, 0, 0));
-  m_nDefaultId = HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : IDOK;
   ::GetWindowRect(m_hWnd, &after);
   if (m_bCentreOnOpen && ::EqualRect(&before, &after)) CentreWindow(m_hWnd);
   return result;
@@ -203,14 +201,20 @@ bool CDialog::FilterKey(const MSG& msg) {
 
   switch (msg.wParam) {
     case VK_RETURN: {
-      // However the focus got there: Wine itself sends IDOK after a mouse click.
+      // A focused push button is clicked however the focus got there. Wine's
+      // dialog manager clicks it only when Tab or WM_NEXTDLGCTL moved the
+      // focus; after a mouse click or BM_CLICK it sends IDOK instead (pinned
+      // by the keys group's "Enter on ... focused by the mouse" cases).
       if (wants & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
         SendCommand(::GetDlgCtrlID(focus), focus);
         return true;
       }
       if (wants & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return false;
-      HWND button = ::GetDlgItem(m_hWnd, m_nDefaultId);
-      if (!button || ::IsWindowEnabled(button)) SendCommand(m_nDefaultId, button);
+      // Asked now, not at start: the program may have moved the default since.
+      const DWORD defId = static_cast<DWORD>(::SendMessageW(m_hWnd, DM_GETDEFID, 0, 0));
+      const int defaultId = HIWORD(defId) == DC_HASDEFID ? LOWORD(defId) : IDOK;
+      HWND button = ::GetDlgItem(m_hWnd, defaultId);
+      if (!button || ::IsWindowEnabled(button)) SendCommand(defaultId, button);
       return true;
     }
     case VK_ESCAPE: {

@@ -3,7 +3,8 @@
 // Keys, whatever the dialog manager underneath does by default:
 //   Enter  on a focused push button clicks it; in a control that wants it
 //          (a multi-line edit with ES_WANTRETURN) it stays a key; anywhere
-//          else it is the template's default button, or IDOK.
+//          else the dialog's default button at that moment (DM_GETDEFID),
+//          or IDOK.
 //   Esc    IDCANCEL, in a multi-line edit too.
 //   F1     with no Shift, Ctrl or Alt: the command ID_HELP. WM_HELP is ignored.
 // Commands the dialog's map does not handle go on to the application's map.
@@ -72,7 +73,6 @@ class CDialog : public CWnd {
   UINT m_nIDTemplate;
   CWnd* m_pParentWnd;
   bool m_bCentreOnOpen = false;
-  int m_nDefaultId = IDOK;
   CDialog* m_pOuterModal = nullptr;
 };
 
