@@ -18,8 +18,8 @@ std::string outputText;
 
 namespace {
 
-// One attempt more than a phrase has slots: a fixed bound that lets a phrase
-// with no room give up, kept as is because every later draw depends on it.
+// Tries per phrase before it is left out: a fixed bound, not one worked out
+// from the room left, because every later draw of the run depends on it.
 constexpr int kAttemptsPerPhrase = 257;
 static_assert(kMaxPhrases == kPhraseSlots, "the list limit is the table's size");
 
