@@ -1,22 +1,10 @@
 #include "dialog_model.h"
 
-#include <cstdio>
 #include <cstring>
-#include <set>
-
-#include "kelpo/codepage.h"
 
 namespace monkey {
 
-// The program's own conversion, so the model and kelpo.exe cannot disagree on a byte.
-std::string cp932(const std::wstring &text) {
-  return kelpo::Cp932FromUtf16(std::u16string(text.begin(), text.end()));
-}
-
-std::wstring via_cp932(const std::wstring &text) {
-  const std::u16string back = kelpo::Utf16FromCp932(cp932(text));
-  return std::wstring(back.begin(), back.end());
-}
+using driver::cp932;
 
 int parse_setting(const std::wstring &text) {
   std::string b = cp932(text);
@@ -60,65 +48,12 @@ StartOutcome expected_start(const std::wstring &width, const std::wstring &heigh
   return out;
 }
 
-void check_dive_text(const std::wstring &text, int width, int height, const std::vector<std::wstring> &phrases,
-                     const std::string &what) {
-  std::set<wchar_t> allowed = {L' ', L'　', L'|', L'｜'};
-  for (const auto &p : phrases)
-    for (wchar_t c : via_cp932(p)) allowed.insert(c);
-  int lines = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find(L"\r\n", at);
-    if (end == std::wstring::npos) ui::fail(what + ": the dive text does not end with CR LF: " + ui::quoted(text));
-    std::wstring line = text.substr(at, end - at);
-    std::string where = what + ": line " + std::to_string(lines) + " " + ui::quoted(line);
-    ui::check_eq((long long)cp932(line).size(), width, where + ": bytes");
-    ui::check(line.find(L"  ") == std::wstring::npos, where + ": no two ASCII spaces in a row");
-    for (wchar_t c : line)
-      if (!allowed.count(c)) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "U+%04X", (unsigned)c);
-        ui::fail(where + ": " + hex + " is in no phrase");
-      }
-    at = end + 2;
-    ++lines;
-  }
-  ui::check_eq(lines, height, what + ": lines of the dive text");
-}
-
-namespace {
-// Polls fast: thousands of actions each wait on a few of these.
-bool poll(const std::function<bool()> &pred, DWORD timeout_ms) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    if (pred()) return true;
-    if (GetTickCount() - start > timeout_ms) return false;
-    Sleep(1);
-  }
-}
-}  // namespace
-
-void settle(const driver::App &app) {
-  // A sent message overtakes posted ones; a marker posted behind them does
-  // not.  The list's horizontal extent shows nothing without WS_HSCROLL.
-  // Twice: handling a key may post a command (Enter on a button does), which
-  // queues behind the first marker.
-  static int marker = 0;
-  HWND list = app.control(driver::kPhrases);
-  for (int round = 0; round < 2; ++round) {
-    marker = marker % 1000 + 1;
-    PostMessageW(list, LB_SETHORIZONTALEXTENT, marker, 0);
-    if (!poll([&] { return ui::send(list, LB_GETHORIZONTALEXTENT, 0, 0) == marker; }, 10000))
-      ui::fail("the dialog did not handle the posted input within 10 s");
-  }
-}
-
 HWND open_box(const driver::App &app, const std::string &what) {
   // A modal box disables its owner before it is created, so once the input
   // is handled a disabled dialog means a box.
   if (IsWindowEnabled(app.dialog)) return nullptr;
   HWND box = nullptr;
-  bool shown = poll([&] {
+  bool shown = ui::wait_for([&] {
     for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
       if (GetWindow(h, GW_OWNER) == app.dialog && IsWindowVisible(h) && ui::class_name(h) == L"#32770") {
         box = h;
@@ -136,7 +71,7 @@ void close_box(const driver::App &app, HWND box, int how, const std::string &wha
   ui::check(ok != nullptr, what + ": the box has an OK button");
   if (how == 0) ui::click(ok);
   else ui::post_key(ok, how == 1 ? VK_RETURN : VK_ESCAPE);
-  ui::check(poll([&] { return !IsWindow(box) && IsWindowEnabled(app.dialog); }, 10000),
+  ui::check(ui::wait_for([&] { return !IsWindow(box) && IsWindowEnabled(app.dialog); }, 10000),
             what + ": the box closes and the dialog is enabled again");
 }
 
@@ -146,7 +81,7 @@ void check_alive(const driver::App &app, const std::string &what) {
 }
 
 void set_clipboard(const std::wstring &text) {
-  ui::check(poll([] { return OpenClipboard(nullptr) != FALSE; }, 5000), "the clipboard opens");
+  ui::check(ui::wait_for([] { return OpenClipboard(nullptr) != FALSE; }, 5000), "the clipboard opens");
   EmptyClipboard();
   HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
   std::memcpy(GlobalLock(g), text.c_str(), (text.size() + 1) * sizeof(wchar_t));

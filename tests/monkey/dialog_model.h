@@ -1,22 +1,18 @@
-// What kelpo's dialog must show, worked out from what was put into it: the
-// engine's checks on the texts it is handed, the form of a dive text, and a
-// few driver helpers (settling, boxes, the clipboard) fast enough for
-// thousands of actions in a row.
+// What kelpo's dialog must show, worked out from what was put into it (the
+// engine's checks on the texts it is handed), and a few driver helpers
+// (boxes, the clipboard) fast enough for thousands of actions in a row.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "dive_text.h"
 #include "kelpo.h"
 #include "kelpo/settings.h"
 #include "ui.h"
 
 namespace monkey {
 
-// The bytes the engine gets for a text (code page 932, as the program does).
-std::string cp932(const std::wstring &text);
-// A text as the engine gives it back after taking it as cp932 bytes.
-std::wstring via_cp932(const std::wstring &text);
 // A number box's text as the engine reads it.
 int parse_setting(const std::wstring &text);
 // The engine's range and default for a number box (kWidth, kHeight, kBreakage).
@@ -32,14 +28,6 @@ struct StartOutcome {
 StartOutcome expected_start(const std::wstring &width, const std::wstring &height, const std::wstring &breakage,
                             const std::vector<std::wstring> &phrases);
 
-// Fails unless text is a dive text of `height` lines of `width` bytes made of
-// the phrases' characters (as cp932 gives them back), spaces and the bars
-// that downward strokes put for long-vowel marks.
-void check_dive_text(const std::wstring &text, int width, int height, const std::vector<std::wstring> &phrases,
-                     const std::string &what);
-
-// Waits until everything posted to the dialog so far has been handled.
-void settle(const driver::App &app);
 // The box the dialog is disabled for, once visible; nullptr if the dialog
 // is enabled (no box).  Fails if the dialog stays disabled with no box.
 HWND open_box(const driver::App &app, const std::string &what);

@@ -9,6 +9,7 @@
 
 #include "dialog_model.h"
 #include "monkey.h"
+#include "suite.h"
 
 using namespace driver;
 
@@ -18,7 +19,7 @@ namespace {
 void start_expecting(const App &app, const wchar_t *warning, const std::string &what) {
   std::wstring before = app.text_of(kOutput);
   app.press(kStart);
-  settle(app);
+  app.settle();
   HWND box = open_box(app, what);
   if (!warning) {
     ui::check(box == nullptr,
@@ -41,7 +42,7 @@ void check_default_dive_text(const std::wstring &text, const std::vector<std::ws
 // A real double-click on an item in view, and its effect.
 void double_click_item(const App &app, int index) {
   app.double_click_item(index);
-  settle(app);
+  app.settle();
 }
 
 std::wstring numbered(int i) { return L"句" + std::to_wstring(i); }
@@ -53,7 +54,7 @@ void add_by_enter(const App &app, const std::wstring &text, int count_after,
   if (app.focus() != app.control(kInput)) app.focus_on(kInput);  // a click on a button took it
   ui::set_text(app.control(kInput), text);
   ui::post_key(app.control(kInput), VK_RETURN);
-  settle(app);
+  app.settle();
   HWND box = open_box(app, what);
   if (count_after > kelpo::kPhraseWarningCount) {
     ui::check(box != nullptr, what + ": the warning shows");
@@ -67,7 +68,7 @@ void add_by_enter(const App &app, const std::wstring &text, int count_after,
 void ten_thousand_phrases(const std::wstring &exe) {
   App app(exe);
   app.press(kClear);
-  settle(app);
+  app.settle();
   auto t0 = std::chrono::steady_clock::now();
   std::vector<std::wstring> want;  // newest first
   for (int n = 1; n <= 10000; ++n) {
@@ -146,7 +147,7 @@ void outside_code_page(const std::wstring &exe) {
   const std::wstring phrase = std::wstring(L"한국어\U0001F600€") + wchar_t(0xD800);
   const int characters = 6;
   app.press(kClear);
-  settle(app);
+  app.settle();
   add_by_enter(app, phrase, 1, "Enter with the phrase");
   ui::check_eq(ui::list_items(app.control(kPhrases)), std::vector<std::wstring>{phrase},
                "the list keeps the UTF-16 text");
@@ -178,7 +179,7 @@ void type_ahead(const std::wstring &exe) {
   ui::send(input, EM_SETSEL, 1, 1);
   ui::post_key(input, VK_RETURN);
   ui::post_chars(input, L"yz");
-  settle(app);
+  app.settle();
   ui::check_eq(app.phrases()[0], L"x", "the phrase added by Enter");
   ui::check_eq(app.text_of(kInput), L"yz",
                "the input box: the keys after Enter replaced the selected text");
@@ -199,22 +200,14 @@ int run_extremes(const std::wstring &exe, const std::vector<std::wstring> &only)
       {L"10000", "10,000 phrases", ten_thousand_phrases},
       {L"type-ahead", "keys posted right behind Enter", type_ahead},
   };
-  int failed = 0, ran = 0;
+  Suite suite;
+  suite.exe = exe;
   for (const auto &s : scenarios) {
     if (!only.empty() && std::find(only.begin(), only.end(), s.key) == only.end()) continue;
-    ++ran;
-    auto t0 = std::chrono::steady_clock::now();
-    try {
-      s.run(exe);
-      double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      std::printf("PASS %s (%.1f s)\n", s.name, secs);
-    } catch (const ui::Failure &f) {
-      std::printf("FAIL %s: %s\n", s.name, f.what());
-      ++failed;
-    }
-    std::fflush(stdout);
+    suite.run(s.name, [&] { s.run(exe); });
   }
-  return failed || !ran ? 1 : 0;
+  std::printf("extremes: passed %d, failed %d\n", suite.passed, suite.failed);
+  return suite.failed == 0 && suite.passed > 0 ? 0 : 1;
 }
 
 }  // namespace monkey

@@ -256,7 +256,7 @@ class Monkey {
   void verify(bool whole_list) {
     std::string what = step_ ? here() : "at start";
     check_alive(app_, what);
-    settle(app_);
+    app_.settle();
     if (HWND box = open_box(app_, what)) {
       ui::Box b = ui::read_box(box);
       ui::fail(what + ": unexpected box " + ui::quoted(b.caption) + " " + ui::quoted(b.text));
@@ -283,7 +283,7 @@ class Monkey {
   // program's name as caption, one OK button); closed in a random way.
   void expect_box(const wchar_t *text) {
     std::string what = here();
-    settle(app_);
+    app_.settle();
     HWND box = open_box(app_, what);
     ui::check(box != nullptr, what + ": a box with " + ui::quoted(text) + " opens");
     ui::Box b = ui::read_box(box);
@@ -367,7 +367,7 @@ class Monkey {
   void add_phrase() {
     list_.insert(list_.begin(), input_);
     if (list_.size() > (size_t)kelpo::kPhraseWarningCount) expect_box(kTooMany);
-    settle(app_);
+    app_.settle();
     check_all_selected();
   }
 
@@ -452,7 +452,7 @@ class Monkey {
         return ui::send(h(kPhrases), LB_GETCOUNT, 0, 0) == (LRESULT)list_.size() &&
                app_.focus() == h(kInput) && app_.text_of(kInput) == input_;
       });
-    settle(app_);
+    app_.settle();
     ui::check_eq(ui::list_selection(h(kPhrases)), LB_ERR, here() + ": the list has no selection");
     check_all_selected();
     ui::check_eq(ui::list_items(h(kPhrases)), list_, here() + ": phrase list");
@@ -525,7 +525,7 @@ class Monkey {
         if (want.warning) {
           expect_box(want.warning);
         } else {
-          settle(app_);
+          app_.settle();
           output_ = app_.text_of(kOutput);
           check_dive_text(output_, want.width, want.height, list_, here());
           count("dive");
@@ -566,7 +566,7 @@ class Monkey {
     note("WM_SYSCOMMAND " + std::to_string(command));
     count("about");
     ui::post_syscommand(app_.dialog, command);
-    settle(app_);
+    app_.settle();
     HWND box = open_box(app_, here());
     ui::check(box != nullptr, here() + ": the About box opens");
     ui::check_eq(ui::text(box), kAboutCaption, here() + ": caption of the About box");

@@ -1,45 +1,17 @@
 #include "cases.h"
+#include "dive_text.h"
 #include "kelpo.h"
-#include "kelpo/codepage.h"
 
 using namespace driver;
 
 namespace {
 
-// The program's own conversion; lossless when the bytes read back as the text.
-std::string shift_jis(const std::wstring &text, bool *lossless) {
-  std::string out = ::kelpo::Cp932FromUtf16(std::u16string(text.begin(), text.end()));
-  const std::u16string back = ::kelpo::Utf16FromCp932(out);
-  *lossless = std::wstring(back.begin(), back.end()) == text;
-  return out;
-}
-
-// The dive text: `height` lines of `width` Shift-JIS bytes, each ending in
-// CR LF, with something of the phrases on them.
-void check_dive_text(const std::wstring &text, int width, int height, const std::string &what) {
-  std::vector<std::wstring> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find(L"\r\n", at);
-    if (end == std::wstring::npos)
-      ui::fail(what + ": the text does not end with CR LF: " + ui::quoted(text));
-    lines.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  ui::check_eq((long long)lines.size(), height, what + ": number of lines");
-  bool any_phrase = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::wstring &line = lines[i];
-    std::string where = what + ": line " + std::to_string(i) + " " + ui::quoted(line);
-    ui::check(line.find_first_of(L"\r\n") == std::wstring::npos, where + " holds no lone CR or LF");
-    bool lossless = false;
-    std::string bytes = shift_jis(line, &lossless);
-    ui::check(lossless, where + " is Shift-JIS text");
-    ui::check_eq((long long)bytes.size(), width, where + ": width in bytes");
-    ui::check(line.find(L"  ") == std::wstring::npos, where + " has no two ASCII spaces in a row");
-    any_phrase |= line.find_first_not_of(L" 　") != std::wstring::npos;
-  }
-  ui::check(any_phrase, what + ": some phrase is on the canvas");
+// The dive text of a run over the default list, with some phrase on it.
+void check_default_list_dive(const std::wstring &text, int width, int height,
+                             const std::string &what) {
+  check_dive_text(text, width, height, kDefaultPhrases, what);
+  ui::check(text.find_first_not_of(L" 　\r\n") != std::wstring::npos,
+            what + ": some phrase is on the canvas");
 }
 
 void successful_runs(const Suite &suite) {
@@ -69,7 +41,7 @@ void successful_runs(const Suite &suite) {
     app.press(kStart);
     app.settle();
     app.expect_no_box(what);
-    check_dive_text(app.text_of(kOutput), c.w, c.h, what);
+    check_default_list_dive(app.text_of(kOutput), c.w, c.h, what);
     ui::check_eq(app.phrases(), kDefaultPhrases, what + ": the list is unchanged");
     ui::check_eq(app.text_of(kInput), L"そのまま", what + ": the input box is unchanged");
     ui::check_eq(app.text_of(kWidth), c.width, what + ": the width box is unchanged");
@@ -83,7 +55,7 @@ void refused_runs_keep_the_output(const Suite &suite) {
   app.press(kStart);
   app.settle();
   app.expect_no_box("first start");
-  check_dive_text(app.text_of(kOutput), 60, 14, "first start");
+  check_default_list_dive(app.text_of(kOutput), 60, 14, "first start");
 
   // The user's own text in the output box, typed there.
   app.focus_on(kOutput);

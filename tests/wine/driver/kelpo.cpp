@@ -65,11 +65,12 @@ void App::settle() const {
   // A sent message overtakes posted ones, so a round trip alone does not
   // show that posted input was handled.  A marker posted after it does: the
   // list's horizontal extent, which without WS_HSCROLL shows nothing.  The
-  // handlers may post messages of their own (a key's command, WM_CLOSE then
-  // IDCANCEL), so the marker goes round three times.
+  // keys' commands are sent, but handling input may post one more message
+  // behind the marker: the WM_CHAR of a posted key, or the IDCANCEL that
+  // follows WM_CLOSE from the close box.  So the marker goes round twice.
   static int marker = 0;
   HWND list = control(kPhrases);
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 2; ++round) {
     marker = marker % 50 + 1;
     PostMessageW(list, LB_SETHORIZONTALEXTENT, marker, 0);
     ui::wait_until([&] { return ui::send(list, LB_GETHORIZONTALEXTENT, 0, 0) == marker; },

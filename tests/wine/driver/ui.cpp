@@ -68,7 +68,7 @@ bool wait_for(const std::function<bool()> &pred, DWORD timeout_ms) {
   for (;;) {
     if (pred()) return true;
     if (GetTickCount() - start > timeout_ms) return false;
-    Sleep(10);
+    Sleep(1);  // the monkey waits on thousands of these
   }
 }
 
