@@ -9,19 +9,17 @@
 #include <fstream>
 
 #include "cases.h"
+#include "dive_text.h"
 #include "kelpo.h"
-#include "kelpo/codepage.h"
 
 using namespace driver;
 
 namespace {
 
-// The program's own conversion; the text must come back unchanged.
+// The program's own conversion (dive_text.h); the text must come back unchanged.
 std::string code_page_932(const std::wstring &text, const std::string &what) {
-  std::string out = ::kelpo::Cp932FromUtf16(std::u16string(text.begin(), text.end()));
-  const std::u16string back = ::kelpo::Utf16FromCp932(out);
-  ui::check(std::wstring(back.begin(), back.end()) == text, what + " is code page 932 text");
-  return out;
+  ui::check(via_cp932(text) == text, what + " is code page 932 text");
+  return cp932(text);
 }
 
 void write_file(const std::wstring &path, const std::string &bytes) {
