@@ -1,10 +1,12 @@
-// Each setting's accepted range and the value a new dialog shows: the one
-// home of these numbers for the engine's checks and every front end.
+// Each setting's accepted range and the value a new dialog shows, from
+// kelpo/setting_ranges.h: the table that the engine's checks and every front
+// end read.
 #pragma once
 
 #include <cstdint>
 
 #include "kelpo/messages.h"
+#include "kelpo/setting_ranges.h"
 
 namespace kelpo {
 
@@ -21,9 +23,11 @@ inline constexpr int kSettingCount = 3;
 
 // In the order the run converts and checks them.
 inline constexpr SettingRule kSettingRules[kSettingCount] = {
-    {"width", 30, 100, 60, messages::kBadWidth},
-    {"height", 10, 30, 14, messages::kBadHeight},
-    {"breakage", 0, 9, 3, messages::kBadBreakage},
+    {"width", KELPO_WIDTH_MINIMUM, KELPO_WIDTH_MAXIMUM, KELPO_WIDTH_INITIAL, messages::kBadWidth},
+    {"height", KELPO_HEIGHT_MINIMUM, KELPO_HEIGHT_MAXIMUM, KELPO_HEIGHT_INITIAL,
+     messages::kBadHeight},
+    {"breakage", KELPO_BREAKAGE_MINIMUM, KELPO_BREAKAGE_MAXIMUM, KELPO_BREAKAGE_INITIAL,
+     messages::kBadBreakage},
 };
 
 constexpr bool IsInRange(const SettingRule& rule, std::int32_t value) {

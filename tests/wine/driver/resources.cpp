@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <set>
 
+#include "kelpo/settings.h"
 #include "pe.h"
 #include "resource.h"
 #include "ui.h"
@@ -106,6 +107,13 @@ void check_frame(const pe::Dialog &d, const std::string &what) {
   check_font(d, what);
 }
 
+// A number box's label: its name and the range the engine accepts.
+std::wstring range_label(const wchar_t *name, int setting, const wchar_t *open,
+                         const wchar_t *close) {
+  const kelpo::SettingRule &r = kelpo::kSettingRules[setting];
+  return name + (open + std::to_wstring(r.minimum) + L"-" + std::to_wstring(r.maximum) + close);
+}
+
 void main_dialog(const pe::Image &image) {
   pe::Dialog d = pe::read_dialog(find(image, 5, IDD_KELPO_DIALOG).data);
   ui::check(d.extended, "dialog 102 is a DIALOGEX template");
@@ -122,32 +130,34 @@ void main_dialog(const pe::Image &image) {
   const uint32_t label = base | WS_GROUP | SS_LEFT | SS_CENTERIMAGE;
   const uint32_t number = base | WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL;
   const uint32_t button = base | WS_TABSTOP | BS_PUSHBUTTON;
-  check_items(
-      d,
-      {
-          {kStatic, kNoId, nullptr, base | WS_GROUP | SS_LEFT},
-          {kButton, IDC_START, L"ダイブ開始", button},
-          {kEdit, IDC_OUTPUT, L"",
-           base | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOHSCROLL |
-               ES_WANTRETURN},
-          {kEdit, IDC_WIDTH, L"", number},
-          {kEdit, IDC_HEIGHT, L"", number},
-          {kEdit, IDC_BREAKAGE, L"", number},
-          {kStatic, kNoId, L"横サイズ（30-100）", label},
-          {kStatic, kNoId, L"縦サイズ（10-30）", label},
-          {kStatic, kNoId, L"ヌボの壊れ具合(0-9)", label},
-          {kStatic, kNoId, L"ケルポ　テキスト出力　（気に入ったらコピペ）", label},
-          {kListBox, IDC_PHRASES, L"",
-           base | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_SORT |
-               LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL},
-          {kEdit, IDC_PHRASE_INPUT, L"", base | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
-          {kStatic, kNoId, L"ヌボのつぶやき　テキスト入力", label},
-          {kButton, IDC_RETREAT, L"ひっこむ", button},
-          {kButton, IDC_CLEAR, L"クリア", button},
-          {kButton, IDC_HELPME, L"たすけて", button},
-          {kStatic, kNoId, nullptr, base | SS_ICON},
-      },
-      "dialog 102");
+  const std::wstring width = range_label(L"横サイズ", kelpo::kWidthSetting, L"（", L"）");
+  const std::wstring height = range_label(L"縦サイズ", kelpo::kHeightSetting, L"（", L"）");
+  const std::wstring breakage = range_label(L"ヌボの壊れ具合", kelpo::kBreakageSetting, L"(", L")");
+  check_items(d,
+              {
+                  {kStatic, kNoId, nullptr, base | WS_GROUP | SS_LEFT},
+                  {kButton, IDC_START, L"ダイブ開始", button},
+                  {kEdit, IDC_OUTPUT, L"",
+                   base | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOHSCROLL |
+                       ES_WANTRETURN},
+                  {kEdit, IDC_WIDTH, L"", number},
+                  {kEdit, IDC_HEIGHT, L"", number},
+                  {kEdit, IDC_BREAKAGE, L"", number},
+                  {kStatic, kNoId, width.c_str(), label},
+                  {kStatic, kNoId, height.c_str(), label},
+                  {kStatic, kNoId, breakage.c_str(), label},
+                  {kStatic, kNoId, L"ケルポ　テキスト出力　（気に入ったらコピペ）", label},
+                  {kListBox, IDC_PHRASES, L"",
+                   base | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_SORT |
+                       LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL},
+                  {kEdit, IDC_PHRASE_INPUT, L"", base | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
+                  {kStatic, kNoId, L"ヌボのつぶやき　テキスト入力", label},
+                  {kButton, IDC_RETREAT, L"ひっこむ", button},
+                  {kButton, IDC_CLEAR, L"クリア", button},
+                  {kButton, IDC_HELPME, L"たすけて", button},
+                  {kStatic, kNoId, nullptr, base | SS_ICON},
+              },
+              "dialog 102");
 
   // The title label: three lines joined by line feeds.
   const pe::NameOrId &title = d.items[0].text;
@@ -209,14 +219,14 @@ void version(const pe::Image &image) {
   ui::check(std::sscanf(KELPO_VERSION, "%u.%u.%u.%u", &v[0], &v[1], &v[2], &v[3]) == 4,
             std::string("the build's version has four parts: ") + KELPO_VERSION);
   const uint32_t high = v[0] << 16 | v[1], low = v[2] << 16 | v[3];
-  const std::wstring version_text = std::to_wstring(v[0]) + L", " + std::to_wstring(v[1]) +
-                                    L", " + std::to_wstring(v[2]) + L", " + std::to_wstring(v[3]);
-  ui::check(field(2) == high && field(3) == low,
-            "version block: file version " + hex(field(2)) + " " + hex(field(3)) + ", expected " +
-                KELPO_VERSION);
-  ui::check(field(4) == high && field(5) == low,
-            "version block: product version " + hex(field(4)) + " " + hex(field(5)) +
-                ", expected " + KELPO_VERSION);
+  const std::wstring version_text = std::to_wstring(v[0]) + L", " + std::to_wstring(v[1]) + L", " +
+                                    std::to_wstring(v[2]) + L", " + std::to_wstring(v[3]);
+  ui::check(field(2) == high && field(3) == low, "version block: file version " + hex(field(2)) +
+                                                     " " + hex(field(3)) + ", expected " +
+                                                     KELPO_VERSION);
+  ui::check(field(4) == high && field(5) == low, "version block: product version " + hex(field(4)) +
+                                                     " " + hex(field(5)) + ", expected " +
+                                                     KELPO_VERSION);
   ui::check_eq(field(6), 0x3F, "version block: flags mask");
   ui::check_eq(field(7), 0, "version block: flags");
   ui::check_eq(field(8), 4, "version block: file OS");
