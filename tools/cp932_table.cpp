@@ -21,10 +21,9 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
+#include "grid.h"
 
-bool IsLead(int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrail(int b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+namespace {
 
 // The code point glibc reads from one pair, or 0 when it refuses it.
 unsigned Decode(iconv_t cd, int lead, int trail) {
@@ -51,9 +50,9 @@ int main() {
   }
   std::vector<unsigned> cells;
   for (int lead = 0x80; lead <= 0xFF; ++lead) {
-    if (!IsLead(lead)) continue;
+    if (!kelpo::IsLeadByte(static_cast<unsigned char>(lead))) continue;
     for (int trail = 0x40; trail <= 0xFC; ++trail) {
-      if (IsTrail(trail)) cells.push_back(Decode(cd, lead, trail));
+      if (kelpo::IsTrailByte(static_cast<unsigned char>(trail))) cells.push_back(Decode(cd, lead, trail));
     }
   }
   iconv_close(cd);

@@ -15,8 +15,6 @@ constexpr int kLeads = 60;
 constexpr int kTrails = 188;
 constexpr int kPairs = kLeads * kTrails;
 
-constexpr bool IsTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
 constexpr int PairIndex(unsigned char lead, unsigned char trail) {
   return (lead < 0xE0 ? lead - 0x81 : lead - 0xE0 + 31) * kTrails +
          (trail < 0x7F ? trail - 0x40 : trail - 0x41);

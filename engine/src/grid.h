@@ -57,6 +57,9 @@ constexpr bool IsLeadByte(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+// A byte that can follow a lead byte in a character of code page 932.
+constexpr bool IsTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
 namespace detail {
 // IsLeadByte as a table, for the walks that ask it of every byte.
 struct LeadByteTable {
