@@ -201,8 +201,8 @@ std::string UsageText() {
   text +=
       "\nWithout phrases the ten default phrases are used.\n"
       "Exit status: 0 with the dive text; 1 with one of kelpo's warnings on standard\n"
-      "error; 2 for bad usage or input that cannot be read; 3 when standard output\n"
-      "cannot be written.\n";
+      "error; 2 for bad usage, or input that cannot be read or is not UTF-8; 3 when\n"
+      "standard output cannot be written.\n";
   return text;
 }
 
