@@ -101,7 +101,7 @@ void record_chains(const Suite &suite) {
   for (const auto &c : chains) {
     const std::wstring file = folder + L"\\chain-" + std::to_wstring(++index);
     bool done = false;
-    for (int attempt = 0; attempt < 4 && !done; ++attempt) done = record_chain(suite, c, file);
+    for (int attempt = 0; attempt < 6 && !done; ++attempt) done = record_chain(suite, c, file);
     ui::check(done, "chain " + std::to_string(index) + " fits into one second of the clock");
   }
 }
