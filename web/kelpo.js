@@ -282,12 +282,14 @@ ui.help.addEventListener('click', () => warn(HELP_TEXT));
 
 // The output box's text with CR LF lines; its code page 932 bytes are the
 // engine's own while the user has not edited it.
+const asLines = (text) => text.replace(/\r\n?/g, '\n');
+
 function outputText() {
-  const lines = ui.output.value.replace(/\r\n?/g, '\n');
+  const lines = asLines(ui.output.value);
   if (lines === '') return null;
-  const text = lines.replace(/\n/g, '\r\n');
-  if (state.dive && text === state.dive.text) return state.dive;
-  return { text, bytes: null, time: state.dive ? state.dive.time : calendarTime() };
+  // Compared as the box reports it, which turns every line end into LF.
+  if (state.dive && lines === asLines(state.dive.text)) return state.dive;
+  return { text: lines.replace(/\n/g, '\r\n'), bytes: null, time: state.dive ? state.dive.time : calendarTime() };
 }
 
 async function copyText(text) {

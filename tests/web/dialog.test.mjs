@@ -233,6 +233,20 @@ describe('the dialog on the page', () => {
     await context.close();
   });
 
+  test('an output box edited by hand is copied and saved as edited, with CR LF', async () => {
+    const { context, page } = await fresh();
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+    assert.equal(await start(page), null);
+    await page.fill('#output', 'ｶﾞｯ\nぬるぽ😀');
+    const sjis = (await download(page, '#save-sjis')).bytes;
+    assert.deepEqual([...sjis], [0xB6, 0xDE, 0xAF, 0x0D, 0x0A, 0x82, 0xCA, 0x82, 0xE9, 0x82, 0xDB, 0x3F]);
+    assert.equal((await download(page, '#save-utf8')).bytes.toString('utf8'), 'ｶﾞｯ\r\nぬるぽ😀');
+    await page.click('#copy');
+    await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'ｶﾞｯ\r\nぬるぽ😀');
+    await context.close();
+  });
+
   test('characters outside the code page become ? as in kelpo-dive', async () => {
     const { context, page } = await fresh({ seconds: 5000 });
     const phrases = ['😀絵文字', '𠮷野家', 'Ünïcödé', '한국어', '‼', '①㈱'];
