@@ -415,6 +415,12 @@ async function main() {
     settings: engine.settingRules().map((rule) => rule.initial),
     phrases: engine.defaultPhrases(),
   };
+  // The number boxes' labels show the ranges the engine checks, as the dialog's do.
+  const rules = engine.settingRules();
+  const labels = [['横サイズ（', '）'], ['縦サイズ（', '）'], ['ヌボの壊れ具合(', ')']];
+  ui.settings.forEach((box, i) => {
+    box.labels[0].textContent = `${labels[i][0]}${rules[i].minimum}-${rules[i].maximum}${labels[i][1]}`;
+  });
   const form = loadForm();
   fillForm(form ? form.settings : state.defaults.settings.map(String),
     form ? form.phrases : state.defaults.phrases);

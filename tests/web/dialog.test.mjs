@@ -57,8 +57,14 @@ describe('the dialog on the page', () => {
 
   test('every text the dialog also shows is the dialog\'s own', async () => {
     const { context, page } = await fresh();
+    // The templates' strings, with the engine's ranges put in where they take
+    // them and adjacent literals joined, as the resource compiler does.
+    const ranges = Object.fromEntries([...readFileSync(join(root, 'engine/include/kelpo/setting_ranges.h'), 'utf8')
+      .matchAll(/^#define (KELPO_\w+) (-?\d+)$/gm)].map((m) => [m[1], m[2]]));
     const rc = readdirSync(join(root, 'app/res')).filter((f) => f.endsWith('.rc'))
-      .map((f) => readFileSync(join(root, 'app/res', f), 'utf8')).join('\n');
+      .map((f) => readFileSync(join(root, 'app/res', f), 'utf8')).join('\n')
+      .replace(/KELPO_TEXT\((\w+)\)/g, (_, name) => `"${ranges[name]}"`)
+      .replace(/"\s+"/g, '');
     const rcTexts = new Set([...rc.matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => m[1].replace(/\\n/g, '\n')));
     const pageTexts = await page.evaluate(() => [
       ...[...document.querySelectorAll('label[for="phrase-input"], #settings label, label[for="output"]')]
