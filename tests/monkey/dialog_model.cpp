@@ -13,32 +13,42 @@ int parse_setting(const std::wstring &text) {
   bool negative = false;
   if (i < b.size() && (b[i] == '+' || b[i] == '-')) negative = b[i++] == '-';
   unsigned value = 0;
-  for (; i < b.size() && b[i] >= '0' && b[i] <= '9'; ++i) value = value * 10u + unsigned(b[i] - '0');
+  for (; i < b.size() && b[i] >= '0' && b[i] <= '9'; ++i)
+    value = value * 10u + unsigned(b[i] - '0');
   return (int)(negative ? 0u - value : value);
 }
 
 const kelpo::SettingRule &setting_rule(int box) {
   switch (box) {
-    case driver::kWidth: return kelpo::kSettingRules[kelpo::kWidthSetting];
-    case driver::kHeight: return kelpo::kSettingRules[kelpo::kHeightSetting];
-    case driver::kBreakage: return kelpo::kSettingRules[kelpo::kBreakageSetting];
+    case driver::kWidth:
+      return kelpo::kSettingRules[kelpo::kWidthSetting];
+    case driver::kHeight:
+      return kelpo::kSettingRules[kelpo::kHeightSetting];
+    case driver::kBreakage:
+      return kelpo::kSettingRules[kelpo::kBreakageSetting];
   }
   ui::fail("control " + std::to_string(box) + " is no number box");
 }
 
 bool in_range(int box, int value) { return kelpo::IsInRange(setting_rule(box), value); }
 
-StartOutcome expected_start(const std::wstring &width, const std::wstring &height, const std::wstring &breakage,
+StartOutcome expected_start(const std::wstring &width, const std::wstring &height,
+                            const std::wstring &breakage,
                             const std::vector<std::wstring> &phrases) {
   StartOutcome out;
   out.width = parse_setting(width);
   out.height = parse_setting(height);
   int b = parse_setting(breakage);
-  if (!in_range(driver::kWidth, out.width)) out.warning = driver::kBadWidth;
-  else if (!in_range(driver::kHeight, out.height)) out.warning = driver::kBadHeight;
-  else if (!in_range(driver::kBreakage, b)) out.warning = driver::kBadBreakage;
-  else if (phrases.empty()) out.warning = driver::kNoPhrases;
-  else if (phrases.size() > (size_t)kelpo::kMaxPhrases) out.warning = driver::kTooMany;
+  if (!in_range(driver::kWidth, out.width))
+    out.warning = driver::kBadWidth;
+  else if (!in_range(driver::kHeight, out.height))
+    out.warning = driver::kBadHeight;
+  else if (!in_range(driver::kBreakage, b))
+    out.warning = driver::kBadBreakage;
+  else if (phrases.empty())
+    out.warning = driver::kNoPhrases;
+  else if (phrases.size() > (size_t)kelpo::kMaxPhrases)
+    out.warning = driver::kTooMany;
   else
     for (const auto &p : phrases)
       if (std::strlen(cp932(p).c_str()) > (size_t)out.width) {
@@ -53,14 +63,17 @@ HWND open_box(const driver::App &app, const std::string &what) {
   // is handled a disabled dialog means a box.
   if (IsWindowEnabled(app.dialog)) return nullptr;
   HWND box = nullptr;
-  bool shown = ui::wait_for([&] {
-    for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
-      if (GetWindow(h, GW_OWNER) == app.dialog && IsWindowVisible(h) && ui::class_name(h) == L"#32770") {
-        box = h;
-        return true;
-      }
-    return false;
-  }, 10000);
+  bool shown = ui::wait_for(
+      [&] {
+        for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+          if (GetWindow(h, GW_OWNER) == app.dialog && IsWindowVisible(h) &&
+              ui::class_name(h) == L"#32770") {
+            box = h;
+            return true;
+          }
+        return false;
+      },
+      10000);
   ui::check(shown, what + ": the dialog is disabled but no box shows within 10 s");
   ui::check(ui::responsive(box, 10000), what + ": the box answers");
   return box;
@@ -69,8 +82,10 @@ HWND open_box(const driver::App &app, const std::string &what) {
 void close_box(const driver::App &app, HWND box, int how, const std::string &what) {
   HWND ok = GetDlgItem(box, IDOK);
   ui::check(ok != nullptr, what + ": the box has an OK button");
-  if (how == 0) ui::click(ok);
-  else ui::post_key(ok, how == 1 ? VK_RETURN : VK_ESCAPE);
+  if (how == 0)
+    ui::click(ok);
+  else
+    ui::post_key(ok, how == 1 ? VK_RETURN : VK_ESCAPE);
   ui::check(ui::wait_for([&] { return !IsWindow(box) && IsWindowEnabled(app.dialog); }, 10000),
             what + ": the box closes and the dialog is enabled again");
 }
@@ -81,7 +96,8 @@ void check_alive(const driver::App &app, const std::string &what) {
 }
 
 void set_clipboard(const std::wstring &text) {
-  ui::check(ui::wait_for([] { return OpenClipboard(nullptr) != FALSE; }, 5000), "the clipboard opens");
+  ui::check(ui::wait_for([] { return OpenClipboard(nullptr) != FALSE; }, 5000),
+            "the clipboard opens");
   EmptyClipboard();
   HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
   std::memcpy(GlobalLock(g), text.c_str(), (text.size() + 1) * sizeof(wchar_t));

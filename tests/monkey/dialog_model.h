@@ -25,8 +25,8 @@ struct StartOutcome {
   const wchar_t *warning = nullptr;
   int width = 0, height = 0;
 };
-StartOutcome expected_start(const std::wstring &width, const std::wstring &height, const std::wstring &breakage,
-                            const std::vector<std::wstring> &phrases);
+StartOutcome expected_start(const std::wstring &width, const std::wstring &height,
+                            const std::wstring &breakage, const std::vector<std::wstring> &phrases);
 
 // The box the dialog is disabled for, once visible; nullptr if the dialog
 // is enabled (no box).  Fails if the dialog stays disabled with no box.

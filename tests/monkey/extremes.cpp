@@ -35,8 +35,7 @@ void start_expecting(const App &app, const wchar_t *warning, const std::string &
 // A dive text of the size that a new dialog's number boxes give.
 void check_default_dive_text(const std::wstring &text, const std::vector<std::wstring> &phrases,
                              const std::string &what) {
-  check_dive_text(text, setting_rule(kWidth).initial, setting_rule(kHeight).initial, phrases,
-                  what);
+  check_dive_text(text, setting_rule(kWidth).initial, setting_rule(kHeight).initial, phrases, what);
 }
 
 // A real double-click on an item in view, and its effect.

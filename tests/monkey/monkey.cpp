@@ -73,11 +73,13 @@ const char *control_name(int id) {
 // outside them and its default, and what only a paste can bring (letters,
 // signs, overflow).
 std::vector<std::wstring> number_texts() {
+  // clang-format off
   std::vector<std::wstring> texts = {
-      L"45",  L"20",   L"5",    L"",     L"abc",   L"-5",  L"99999999999999999999",
-      L"-0",  L" +60abc",       L"4294967356",     L"4294967326",  L"-4294967236",
-      L"060", L"\t45", L"３０", L"60 ", L"+30",   L"1e2", L"0x40",
+      L"45", L"20", L"5", L"", L"abc", L"-5", L"99999999999999999999", L"-0", L" +60abc",
+      L"4294967356", L"4294967326", L"-4294967236", L"060", L"\t45", L"３０", L"60 ", L"+30",
+      L"1e2", L"0x40",
   };
+  // clang-format on
   for (int box : {kWidth, kHeight, kBreakage}) {
     const kelpo::SettingRule &r = setting_rule(box);
     for (int v : {r.minimum - 1, r.minimum, r.initial, r.maximum, r.maximum + 1})
