@@ -49,8 +49,8 @@ bool is_class(const pe::NameOrId &cls, uint16_t ordinal) {
 }
 
 // What the program's code and the dialog manager rely on, control by control
-// in template order (which is also the tab order): class, ID and every style
-// bit. Where each control sits is the template's own business.
+// in template order (which is also the tab order): class, ID, text and every
+// style bit. Where each control sits is the template's own business.
 struct Expected {
   uint16_t window_class;
   uint32_t id;
