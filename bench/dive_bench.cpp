@@ -14,39 +14,16 @@
 #include "kelpo/dive.h"
 #include "phrase_lists.h"
 #include "random.h"
+#include "worst_case.h"
 
 namespace {
 
 using kelpo::test::DefaultPhrases;
 
-constexpr std::uint32_t kTime = 1000;
-
-const std::vector<std::string>& EmptyPhrases() {
-  static const std::vector<std::string> phrases(256, "");
-  return phrases;
-}
-
-// The worst case starts every run from the same state, so every iteration
-// makes the same draws.
-void StartWorstCase() {
-  kelpo::ResetDiveState();
-  kelpo::RunDive("100", "30", "9", EmptyPhrases(), kTime);  // warm: stale rows
-  kelpo::ResetDiveState();
-}
-
-// How many values one worst-case run draws, counted by replaying its seed.
-std::int64_t WorstCaseDraws() {
-  StartWorstCase();
-  kelpo::RunDive("100", "30", "9", EmptyPhrases(), kTime);
-  const std::uint32_t end = kelpo::RandomState();
-  kelpo::SeedRandom(kTime);
-  std::int64_t draws = 0;
-  while (kelpo::RandomState() != end) {
-    kelpo::NextRandom();
-    ++draws;
-  }
-  return draws;
-}
+using kelpo::bench::kTime;
+using kelpo::bench::RunWorstCase;
+using kelpo::bench::StartWorstCase;
+using kelpo::bench::WorstCaseDraws;
 
 void DefaultRun(benchmark::State& state) {
   kelpo::ResetDiveState();
@@ -61,7 +38,7 @@ void WorstCaseRun(benchmark::State& state) {
     state.PauseTiming();
     StartWorstCase();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(kelpo::RunDive("100", "30", "9", EmptyPhrases(), kTime).text.data());
+    benchmark::DoNotOptimize(RunWorstCase().data());
   }
   state.counters["draws"] = static_cast<double>(WorstCaseDraws());
 }

@@ -15,36 +15,14 @@
 
 #include "kelpo/dive.h"
 #include "random.h"
+#include "worst_case.h"
 
 namespace {
 
-constexpr std::uint32_t kTime = 1000;
-
-const std::vector<std::string>& EmptyPhrases() {
-  static const std::vector<std::string> phrases(256, "");
-  return phrases;
-}
-
-// Every timed run starts from the same state, so every run makes the same
-// draws: 256 empty phrases on the largest grid, behind rows a run left.
-void StartWorstCase() {
-  kelpo::ResetDiveState();
-  kelpo::RunDive("100", "30", "9", EmptyPhrases(), kTime);
-  kelpo::ResetDiveState();
-}
-
-std::int64_t WorstCaseDraws() {
-  StartWorstCase();
-  kelpo::RunDive("100", "30", "9", EmptyPhrases(), kTime);
-  const std::uint32_t end = kelpo::RandomState();
-  kelpo::SeedRandom(kTime);
-  std::int64_t draws = 0;
-  while (kelpo::RandomState() != end) {
-    kelpo::NextRandom();
-    ++draws;
-  }
-  return draws;
-}
+using kelpo::bench::kTime;
+using kelpo::bench::RunWorstCase;
+using kelpo::bench::StartWorstCase;
+using kelpo::bench::WorstCaseDraws;
 
 volatile std::int32_t sink;
 
@@ -55,9 +33,9 @@ double Seconds(std::chrono::steady_clock::time_point from) {
 double TimeWorstCase() {
   StartWorstCase();
   const auto start = std::chrono::steady_clock::now();
-  const kelpo::DiveResult result = kelpo::RunDive("100", "30", "9", EmptyPhrases(), kTime);
+  const std::string_view text = RunWorstCase();
   const double seconds = Seconds(start);
-  sink = static_cast<std::int32_t>(result.text.size());
+  sink = static_cast<std::int32_t>(text.size());
   return seconds;
 }
 
