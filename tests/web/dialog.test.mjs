@@ -2,23 +2,14 @@
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  download, kelpoDive, launch, loadPhrases, openPage, read, root, serve, setPhrases, setSettings,
-  start,
+  download, kelpoDive, loadPhrases, openPage, read, root, setPhrases, setSettings, start,
+  useBrowserAndServer,
 } from './support.mjs';
 
-let browser;
-let server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await server?.close();
-  await browser?.close();
-});
+const session = useBrowserAndServer();
 
 const DEFAULT_PHRASES = [
   'なんで買ったんだろう？', '羨ましい', '欲しいｹﾞｰﾑ無い', 'ｵﾓｼﾛｸﾅｲ', '何でこんな事に・・',
@@ -33,7 +24,7 @@ function engineWarning(args) {
 }
 
 async function fresh(options) {
-  return openPage(browser, server.url, options);
+  return openPage(session.browser, session.server.url, options);
 }
 
 async function selection(page) {
@@ -241,7 +232,7 @@ describe('the dialog on the page', () => {
 
   test('an output box edited by hand is copied and saved as edited, with CR LF', async () => {
     const { context, page } = await fresh();
-    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: session.server.url });
     assert.equal(await start(page), null);
     await page.fill('#output', 'ｶﾞｯ\nぬるぽ😀');
     const sjis = (await download(page, '#save-sjis')).bytes;

@@ -1,31 +1,22 @@
 // The dive the page shows, copies and saves is kelpo-dive's, byte for byte.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  decodeInPage, download, fileUrl, kelpoDive, launch, openPage, read, replay, serve, setClock,
-  setPhrases, setSettings, start,
+  decodeInPage, download, kelpoDive, openPage, read, replay, setClock, setPhrases, setSettings,
+  start, useBrowserAndServer,
 } from './support.mjs';
 
-let browser;
-let server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await server?.close();
-  await browser?.close();
-});
+const session = useBrowserAndServer();
 
 const crlf = (text) => text.replace(/\n/g, '\r\n');
 
-for (const [where, url] of [['served', () => server.url], ['from disk', () => fileUrl]]) {
+for (const [where, url] of session.targets) {
   describe(`the dive, page ${where}`, () => {
     test('a first start of the defaults is kelpo-dive --seed T, shown, saved and copied', async () => {
-      const { context, page, errors } = await openPage(browser, url(), { seconds: 1000 });
+      const { context, page, errors } = await openPage(session.browser, url(), { seconds: 1000 });
       if (where === 'served') {
-        await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+        await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: session.server.url });
       }
       assert.equal(await start(page), null);
       const expected = kelpoDive(['--seed', '1000']);
@@ -58,7 +49,7 @@ for (const [where, url] of [['served', () => server.url], ['from disk', () => fi
         { settings: [' +60abc', '4294967310', ''], phrases: ['x', ''], seconds: 77 },
       ];
       for (const c of cases) {
-        const { context, page } = await openPage(browser, url(), { seconds: c.seconds });
+        const { context, page } = await openPage(session.browser, url(), { seconds: c.seconds });
         await setSettings(page, c.settings);
         await setPhrases(page, c.phrases);
         assert.equal(await start(page), null, JSON.stringify(c));
@@ -74,7 +65,7 @@ for (const [where, url] of [['served', () => server.url], ['from disk', () => fi
     });
 
     test('a chain of starts carries the run number, and a changing chain matches the native engine', async () => {
-      const { context, page } = await openPage(browser, url(), { seconds: 2000 });
+      const { context, page } = await openPage(session.browser, url(), { seconds: 2000 });
       // Same texts, list and second: kelpo-dive --count prints the whole chain.
       const parts = [];
       for (let i = 0; i < 3; ++i) {

@@ -6,23 +6,14 @@ import { randomBytes } from 'node:crypto';
 import { rmSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { inflateRawSync } from 'node:zlib';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  diveTool, download, fileUrl, launch, loadPhrases, openPage, read, replay, serve, setClock,
-  setPhrases, setSettings, start,
+  diveTool, download, loadPhrases, openPage, read, replay, setClock, setPhrases, setSettings, start,
+  useBrowserAndServer,
 } from './support.mjs';
 
-let browser;
-let server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await server?.close();
-  await browser?.close();
-});
+const session = useBrowserAndServer();
 
 async function linkOf(page) {
   await page.waitForFunction(() => !document.getElementById('share').hidden);
@@ -31,7 +22,7 @@ async function linkOf(page) {
 
 // Opens a link in a context of its own (no storage, a clock far away).
 async function openLink(link) {
-  const opened = await openPage(browser, link, { seconds: 999999 });
+  const opened = await openPage(session.browser, link, { seconds: 999999 });
   return opened;
 }
 
@@ -45,9 +36,9 @@ function runCommand(command) {
 }
 
 describe('the link and the command line', () => {
-  for (const [where, url] of [['served', () => server.url], ['from disk', () => fileUrl]]) {
+  for (const [where, url] of session.targets) {
     test(`a first start opens again in a fresh context, page ${where}`, async () => {
-      const { context, page } = await openPage(browser, url(), { seconds: 1234 });
+      const { context, page } = await openPage(session.browser, url(), { seconds: 1234 });
       assert.equal(await start(page), null);
       const bytes = (await download(page, '#save-sjis')).bytes;
       const link = await linkOf(page);
@@ -66,7 +57,7 @@ describe('the link and the command line', () => {
   }
 
   test('a chain with changing settings, phrases and a refused start replays exactly', async () => {
-    const { context, page } = await openPage(browser, server.url, { seconds: 100 });
+    const { context, page } = await openPage(session.browser, session.server.url, { seconds: 100 });
     const starts = [];
     const step = async (seconds, settings, phrases) => {
       await setClock(page, seconds);
@@ -107,7 +98,7 @@ describe('the link and the command line', () => {
   });
 
   test('a command line quotes every text safely and prints the same dive', async () => {
-    const { context, page } = await openPage(browser, server.url, { seconds: 4242 });
+    const { context, page } = await openPage(session.browser, session.server.url, { seconds: 4242 });
     rmSync('/tmp/kelpo-pwned', { force: true });
     const phrases = ["it's", '$(touch /tmp/kelpo-pwned)', '`id`', '-rf', '', ' spaced ', '"q"', '\\', 'ﾇﾎﾞ'];
     await setSettings(page, [' 50;x', '12', '0']);
@@ -125,7 +116,7 @@ describe('the link and the command line', () => {
   });
 
   test('a link longer than 8 KB is refused, never cut', async () => {
-    const { context, page } = await openPage(browser, server.url, { seconds: 7 });
+    const { context, page } = await openPage(session.browser, session.server.url, { seconds: 7 });
     const phrases = Array.from({ length: 256 }, () => randomBytes(45).toString('base64'));
     await setSettings(page, ['100', '30', '3']);
     await loadPhrases(page, phrases);
@@ -138,7 +129,7 @@ describe('the link and the command line', () => {
   });
 
   test('another link opened in the same tab replays on a fresh engine', async () => {
-    const { context, page } = await openPage(browser, server.url, { seconds: 50 });
+    const { context, page } = await openPage(session.browser, session.server.url, { seconds: 50 });
     assert.equal(await start(page), null);
     const first = (await download(page, '#save-sjis')).bytes;
     const firstLink = await linkOf(page);
@@ -152,7 +143,7 @@ describe('the link and the command line', () => {
   });
 
   test('a link that cannot be read warns and leaves a working page', async () => {
-    const { context, page } = await openPage(browser, server.url + '#1.not-a-history');
+    const { context, page } = await openPage(session.browser, session.server.url + '#1.not-a-history');
     assert.equal(await read.warning(page), 'このリンクは読めませんでした。');
     await page.click('#warning-ok');
     assert.equal(await read.focus(page), 'phrase-input');
@@ -161,7 +152,7 @@ describe('the link and the command line', () => {
   });
 
   test('a reload keeps the list and the settings; the defaults action brings the defaults back', async () => {
-    const { context, page } = await openPage(browser, server.url);
+    const { context, page } = await openPage(session.browser, session.server.url);
     const defaults = await read.phrases(page);
     await setSettings(page, ['77', '22', '1']);
     await page.fill('#phrase-input', '残る');

@@ -3,26 +3,16 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { POLICY } from '../../web/serve.mjs';
 import {
-  download, fileUrl, launch, loadPhrases, openPage, read, root, serve, setPhrases, setSettings, start,
+  download, loadPhrases, openPage, read, root, setPhrases, setSettings, start, useBrowserAndServer,
   webDir,
 } from './support.mjs';
 
-let browser;
-let server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await server?.close();
-  await browser?.close();
-});
+const session = useBrowserAndServer();
 
-const targets = [['served', () => server.url], ['from disk', () => fileUrl]];
 export const screenshotDir = join(root, 'build/web-screenshots');
 
 // Every action the page has, once, with the warning box in between.
@@ -44,9 +34,9 @@ async function useEverything(page) {
 }
 
 describe('the page itself', () => {
-  for (const [where, url] of targets) {
+  for (const [where, url] of session.targets) {
     test(`reaches no other origin and breaks no rule of its policy, page ${where}`, async () => {
-      const context = await browser.newContext({ acceptDownloads: true });
+      const context = await session.browser.newContext({ acceptDownloads: true });
       const requests = [];
       context.on('request', (request) => requests.push(request.url()));
       await context.addInitScript(() => {
@@ -54,7 +44,7 @@ describe('the page itself', () => {
         document.addEventListener('securitypolicyviolation',
           (event) => window.violations.push(`${event.violatedDirective} ${event.blockedURI}`));
       });
-      const { page } = await openPage(browser, url(), { context });
+      const { page } = await openPage(session.browser, url(), { context });
       const messages = [];
       page.on('console', (message) => messages.push(message.text()));
       await useEverything(page);
@@ -62,7 +52,7 @@ describe('the page itself', () => {
       await page.goto(link);
       await page.waitForSelector('html[data-ready]');
 
-      const own = where === 'served' ? server.url : 'file://';
+      const own = where === 'served' ? session.server.url : 'file://';
       const foreign = requests.filter((u) => !u.startsWith(own) && !/^(data|blob):/.test(u));
       assert.deepEqual(foreign, []);
       assert.deepEqual(await page.evaluate(() => window.violations), []);
@@ -72,14 +62,14 @@ describe('the page itself', () => {
   }
 
   test('the served page sends its policy; the file carries it with hashes', async () => {
-    const response = await fetch(server.url);
+    const response = await fetch(session.server.url);
     assert.equal(response.headers.get('content-security-policy'), POLICY);
     assert.match(POLICY, /script-src 'self' 'wasm-unsafe-eval';/);
     assert.doesNotMatch(POLICY, /'unsafe-inline'|'unsafe-eval'|\*|https?:/);
-    const module = await fetch(server.url + 'kelpo.wasm');
+    const module = await fetch(session.server.url + 'kelpo.wasm');
     assert.equal(module.headers.get('content-type'), 'application/wasm');
     for (const path of ['%2e%2e/README.md', '..%2fMakefile', '.hidden', 'sub/index.html', 'missing.js']) {
-      assert.equal((await fetch(server.url + path)).status, 404, path);
+      assert.equal((await fetch(session.server.url + path)).status, 404, path);
     }
 
     const file = readFileSync(join(webDir, 'kelpo.html'), 'utf8');
@@ -95,7 +85,7 @@ describe('the page itself', () => {
   });
 
   test('phrases are shown as text, never as markup', async () => {
-    const { context, page } = await openPage(browser, server.url);
+    const { context, page } = await openPage(session.browser, session.server.url);
     const phrases = ['<img src=x id=injected>', '<b>太字</b>', '&amp;', '  二つの空白'];
     await setPhrases(page, phrases);
     assert.deepEqual(await read.phrases(page), phrases);
@@ -113,7 +103,7 @@ describe('the page itself', () => {
 
   for (const width of [360, 1280]) {
     test(`at ${width} px the page does not scroll sideways; the dive does`, async () => {
-      const { context, page } = await openPage(browser, server.url, {
+      const { context, page } = await openPage(session.browser, session.server.url, {
         viewport: { width, height: 900 }, hasTouch: width === 360, seconds: 1000,
       });
       await setSettings(page, ['100', '30', '3']);
@@ -149,7 +139,7 @@ describe('the page itself', () => {
   }
 
   test('the warning box is a modal dialog that takes the focus and gives it back', async () => {
-    const { context, page } = await openPage(browser, server.url);
+    const { context, page } = await openPage(session.browser, session.server.url);
     await page.focus('#help');
     await page.keyboard.press('Enter');
     const box = await page.evaluate(() => {

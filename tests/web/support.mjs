@@ -4,6 +4,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 import { startServer } from '../../web/serve.mjs';
@@ -28,6 +29,24 @@ export async function launch() {
 export async function serve() {
   const { server, url } = await startServer(webDir);
   return { url, close: () => new Promise((done) => server.close(done)) };
+}
+
+// One browser and one server for a test file: started before its tests,
+// closed after them. `targets` names the page served and the page from disk,
+// for the tests that run on both.
+export function useBrowserAndServer() {
+  const session = {
+    targets: [['served', () => session.server.url], ['from disk', () => fileUrl]],
+  };
+  before(async () => {
+    session.browser = await launch();
+    session.server = await serve();
+  });
+  after(async () => {
+    await session.server?.close();
+    await session.browser?.close();
+  });
+  return session;
 }
 
 // A fresh context, its clock fixed at `seconds`, on the page at `url`.
