@@ -38,9 +38,16 @@ void check_default_dive_text(const std::wstring &text, const std::vector<std::ws
   check_dive_text(text, setting_rule(kWidth).initial, setting_rule(kHeight).initial, phrases, what);
 }
 
-// A real double-click on an item in view, and its effect.
+// A real double-click on an item in view, and its effect. The mouse comes
+// through the X server, so a posted marker can be handled before the clicks
+// arrive: wait for the item to leave the list. The input box may already
+// hold the item's text, so it cannot show that the take-back happened.
 void double_click_item(const App &app, int index) {
+  HWND list = app.control(kPhrases);
+  const LRESULT before = ui::send(list, LB_GETCOUNT, 0, 0);
   app.double_click_item(index);
+  ui::wait_until([&] { return ui::send(list, LB_GETCOUNT, 0, 0) == before - 1; },
+                 "the double-clicked item leaves the list");
   app.settle();
 }
 
