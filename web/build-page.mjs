@@ -6,6 +6,7 @@ import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { POLICY } from './serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const [modulePath, out, version] = process.argv.slice(2);
@@ -35,8 +36,15 @@ function replaceOnce(text, pattern, replacement, what) {
 
 const html = replaceOnce(read('index.html'), '@KELPO_VERSION@', version, 'version mark');
 
+// The served page carries its policy too, for a host that sends no headers;
+// frame-ancestors only works as a header, and a meta tag holding it is
+// reported as an error.
+const servedPolicy = POLICY.split('; ').filter((d) => !d.startsWith('frame-ancestors')).join('; ');
+const served = replaceOnce(html, /^(?=<link rel="stylesheet" href="kelpo\.css">$)/m,
+  `<meta http-equiv="Content-Security-Policy" content="${servedPolicy}">\n`, 'style sheet link');
+
 mkdirSync(out, { recursive: true });
-writeFileSync(join(out, 'index.html'), html);
+writeFileSync(join(out, 'index.html'), served);
 for (const name of [...scripts, 'kelpo.css']) copyFileSync(join(here, name), join(out, name));
 copyFileSync(modulePath, join(out, 'kelpo.wasm'));
 

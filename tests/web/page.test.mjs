@@ -72,6 +72,13 @@ describe('the page itself', () => {
       assert.equal((await fetch(session.server.url + path)).status, 404, path);
     }
 
+    // The same policy in the served page's meta tag, for a host that sends
+    // none; frame-ancestors works only as a header.
+    const index = readFileSync(join(webDir, 'index.html'), 'utf8');
+    const served = [...index.matchAll(/<meta http-equiv="Content-Security-Policy" content="([^"]+)">/g)];
+    assert.deepEqual(served.map((m) => m[1]), [POLICY.replace(/; frame-ancestors 'none'/, '')]);
+    assert.ok(index.indexOf(served[0][0]) < index.indexOf('<link rel="stylesheet"'), 'policy before the files');
+
     const file = readFileSync(join(webDir, 'kelpo.html'), 'utf8');
     const meta = file.match(/<meta http-equiv="Content-Security-Policy" content="([^"]+)">/)[1];
     assert.match(meta, /^default-src 'none'; script-src 'sha256-[^']+' 'wasm-unsafe-eval'; style-src 'sha256-[^']+';/);
