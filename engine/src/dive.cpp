@@ -88,12 +88,13 @@ DiveResult RunDive(std::string_view widthText, std::string_view heightText,
   SeedRandom(calendarTime + static_cast<std::uint32_t>(runCounter));
   runCounter = WrapAdd(runCounter, 1);
 
-  // Pick(4) gives 0..4 and the run number shifts it, so 4 (one draw in
+  // Pick(n) gives 0..n and the run number shifts it, so n (one draw in
   // 32768) lands on the same kind as 0 and each run favours another kind.
+  constexpr auto kKindMask = static_cast<std::uint32_t>(kStrokeKindCount - 1);
   for (std::int32_t i = 0; i < phraseCount; ++i) {
     for (int attempt = 0; attempt < kAttemptsPerPhrase; ++attempt) {
-      const auto kind =
-          static_cast<StrokeKind>(static_cast<std::uint32_t>(WrapAdd(Pick(4), runCounter)) & 3u);
+      const auto kind = static_cast<StrokeKind>(
+          static_cast<std::uint32_t>(WrapAdd(Pick(kStrokeKindCount), runCounter)) & kKindMask);
       if (PlaceStroke(kind, PhraseTable.slots[i]) == 0) break;
     }
   }

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-namespace kelpo {
+#include "stroke_kinds.h"
 
-enum StrokeKind : std::int32_t { Across = 0, Down = 1, DownRight = 2, DownLeft = 3 };
+namespace kelpo {
 
 // The random sideways step before each cell test; reads the breakage.
 std::int32_t WobbleStep(std::int32_t value, std::int32_t limit);

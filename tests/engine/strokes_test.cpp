@@ -211,7 +211,7 @@ TEST_F(StrokeTest, EmptyPhraseIsNeverPlaced) {
   Prepare(100, 30, 9, 12345);
   const auto* slot = LoadSlot(0, "");
   const auto before = GridSnapshot();
-  for (int kind = 0; kind < 4; ++kind) {
+  for (int kind = 0; kind < kStrokeKindCount; ++kind) {
     for (int attempt = 0; attempt < 200; ++attempt) {
       EXPECT_EQ(PlaceStroke(static_cast<StrokeKind>(kind), slot), 1);
     }
@@ -227,7 +227,7 @@ TEST_F(StrokeTest, FailedAttemptsLeaveTheGridUnchangedByteForByte) {
   int failures = 0;
   for (int attempt = 0; attempt < 2000; ++attempt) {
     const auto before = GridSnapshot();
-    const int kind = attempt % 4;
+    const int kind = attempt % kStrokeKindCount;
     if (PlaceStroke(static_cast<StrokeKind>(kind), slot) == 1) {
       ++failures;
       ASSERT_EQ(GridSnapshot(), before) << "attempt " << attempt;

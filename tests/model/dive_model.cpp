@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "stroke_kinds.h"
+
 namespace kelpo::model {
 
 State state;
@@ -382,7 +384,9 @@ Result RunDive(const std::string& widthText, const std::string& heightText,
   // 9. Up to 257 attempts per phrase.
   for (std::int32_t i = 0; i < state.phraseCount; ++i) {
     for (int attempt = 0; attempt <= 256; ++attempt) {
-      const std::int32_t kind = Wrap(static_cast<std::int64_t>(Pick(4)) + state.runCounter) & 3;
+      const std::int32_t kind =
+          Wrap(static_cast<std::int64_t>(Pick(kStrokeKindCount)) + state.runCounter) &
+          (kStrokeKindCount - 1);
       int result = 1;
       if (kind == 0) result = PlaceAcross(state.table[i]);
       if (kind == 1) result = PlaceDown(state.table[i]);

@@ -2,7 +2,7 @@
 // engine to hold its fast path to: one function per operation, written the
 // way the operations are described, with its own generator and its own
 // copy of the run state. Slow on purpose; nothing here is shared with
-// engine/.
+// engine/ but the count of stroke kinds.
 #pragma once
 
 #include <cstdint>
