@@ -8,8 +8,6 @@ END_MESSAGE_MAP()
 
 CKelpoApp theApp;
 
-// No OLE control container and no 3-D control setup: neither template holds
-// an OLE control, and the system draws 3-D controls itself.
 BOOL CKelpoApp::InitInstance() {
   CKelpoDlg dialog;
   m_pMainWnd = &dialog;

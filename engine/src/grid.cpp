@@ -27,7 +27,8 @@ void ResetGrid(std::int32_t width, std::int32_t height) {
 
 const std::string& RenderGrid(std::int32_t height) {
   outputText.clear();
-  // Room for the longest rows up front: after the first run no run allocates.
+  // Room for the longest rows up front: a run allocates only when it is
+  // taller than every run before it.
   outputText.reserve(static_cast<std::size_t>(height) * (kGridColumns + 2));
   for (int y = 0; y < height; ++y) {
     unsigned char* row = DiveGrid.Row(y);

@@ -1,6 +1,7 @@
 // The dive run: checks the three setting texts and the phrase list, lays
 // every phrase on the grid and renders it. Texts are code page 932 bytes.
-// Not re-entrant: the run state below is process-global and exists once.
+// Not re-entrant: the run state (kelpo/run_state.h) is process-global and
+// exists once.
 #pragma once
 
 #include <cstdint>
