@@ -40,24 +40,34 @@ let returnSelection = null;
 // A modal box, as the dialog's warning boxes: it takes the focus and gives it
 // back where it was when it closes.
 function warn(message) {
-  returnFocus = document.activeElement;
-  returnSelection = returnFocus instanceof HTMLInputElement
-    ? [returnFocus.selectionStart, returnFocus.selectionEnd] : null;
+  if (!ui.warning.open) {
+    returnFocus = document.activeElement ?? document.body;
+    returnSelection = returnFocus instanceof HTMLInputElement
+      ? [returnFocus.selectionStart, returnFocus.selectionEnd] : null;
+    ui.warning.showModal();
+  }
   ui.warningText.textContent = message;
-  if (!ui.warning.open) ui.warning.showModal();
   ui.warningOk.focus();
 }
 
-ui.warningOk.addEventListener('click', () => ui.warning.close());
-ui.warning.addEventListener('close', () => {
+// Called at once from OK and again from the close event (which comes a task
+// later, and alone for Esc): the focus is back before anything else runs.
+function giveFocusBack() {
+  if (!returnFocus) return;
   // A warning at start-up found the focus nowhere yet: the input box, as at opening.
-  const target = returnFocus && returnFocus !== document.body ? returnFocus : ui.input;
+  const target = returnFocus !== document.body ? returnFocus : ui.input;
   returnFocus = null;
-  if (target && target.isConnected) {
+  if (target.isConnected) {
     target.focus();
     if (returnSelection) target.setSelectionRange(...returnSelection);
   }
+}
+
+ui.warningOk.addEventListener('click', () => {
+  ui.warning.close();
+  giveFocusBack();
 });
+ui.warning.addEventListener('close', giveFocusBack);
 
 function say(message) {
   ui.status.textContent = message;
@@ -344,11 +354,14 @@ function pageAddress() {
   return location.href.split('#')[0];
 }
 
+// Busy while the link is being packed, so a reader can wait for this dive's.
 async function updateShare() {
   const serial = ++state.linkSerial;
   const starts = state.starts.slice(0, state.shown);
+  ui.share.setAttribute('aria-busy', 'true');
   const fragment = await encodeHistory(starts);
   if (serial !== state.linkSerial) return;  // a newer start came in between
+  ui.share.removeAttribute('aria-busy');
   const address = pageAddress() + '#' + fragment;
   const fits = address.length <= MAX_LINK_LENGTH;
   ui.link.hidden = !fits;

@@ -9,14 +9,14 @@ import { inflateRawSync } from 'node:zlib';
 import { describe, test } from 'node:test';
 
 import {
-  diveTool, download, loadPhrases, openPage, read, replay, setClock, setPhrases, setSettings, start,
+  diveTool, download, loadPhrases, openPage, read, replay, setClock, setPhrases, setSettings, shareReady, start,
   useBrowserAndServer,
 } from './support.mjs';
 
 const session = useBrowserAndServer();
 
 async function linkOf(page) {
-  await page.waitForFunction(() => !document.getElementById('share').hidden);
+  await shareReady(page);
   return page.getAttribute('#dive-link', 'href');
 }
 
@@ -104,6 +104,7 @@ describe('the link and the command line', () => {
     await setSettings(page, [' 50;x', '12', '0']);
     await setPhrases(page, phrases);
     for (let i = 0; i < 3; ++i) assert.equal(await start(page), null);  // one second, three starts
+    await shareReady(page);
     const command = await page.inputValue('#command');
     assert.match(command, /--count 3/);
     assert.equal(await page.textContent('#command-note'),
@@ -121,7 +122,7 @@ describe('the link and the command line', () => {
     await setSettings(page, ['100', '30', '3']);
     await loadPhrases(page, phrases);
     assert.equal(await start(page), null);
-    await page.waitForFunction(() => !document.getElementById('share').hidden);
+    await shareReady(page);
     assert.equal(await page.isHidden('#dive-link'), true);
     assert.equal(await page.getAttribute('#dive-link', 'href'), null);
     assert.match(await page.textContent('#link-refused'), /8,192 文字を超えるので作れません/);

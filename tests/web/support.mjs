@@ -104,6 +104,11 @@ export async function loadPhrases(page, phrases) {
   await page.waitForSelector('html[data-ready]');
 }
 
+// Waits until the link and the command line are those of the dive on show.
+export async function shareReady(page) {
+  await page.waitForSelector('#share:not([hidden]):not([aria-busy])', { state: 'attached' });
+}
+
 export async function start(page) {
   await page.click('#start');
   return read.warning(page);
