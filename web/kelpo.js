@@ -90,23 +90,23 @@ function renderList() {
   updateSelection();
 }
 
-function updateSelection() {
+function updateSelection({ scroll = true } = {}) {
   for (const li of ui.list.children) {
     li.setAttribute('aria-selected', li.id === 'phrase-' + state.selected ? 'true' : 'false');
   }
   const current = state.selected >= 0 ? ui.list.children[state.selected] : null;
   if (current) {
     ui.list.setAttribute('aria-activedescendant', current.id);
-    current.scrollIntoView({ block: 'nearest' });
+    if (scroll) current.scrollIntoView({ block: 'nearest' });
   } else {
     ui.list.removeAttribute('aria-activedescendant');
   }
 }
 
-function select(index) {
+function select(index, options) {
   state.selected = state.phrases.length === 0 ? -1
     : Math.max(0, Math.min(state.phrases.length - 1, index));
-  updateSelection();
+  updateSelection(options);
 }
 
 function itemIndex(target) {
@@ -146,9 +146,17 @@ ui.input.addEventListener('keydown', (event) => {
   addPhrase();
 });
 
+// The press selects, before it focuses the list (whose focus would select
+// the first item and scroll to it), and without scrolling, so the release
+// and a second click land on the same item.
+ui.list.addEventListener('mousedown', (event) => {
+  const index = itemIndex(event.target);
+  if (index >= 0) select(index, { scroll: false });
+});
+
 ui.list.addEventListener('click', (event) => {
   const index = itemIndex(event.target);
-  if (index >= 0) select(index);
+  if (index >= 0) select(index, { scroll: false });
 });
 
 let lastTap = { index: -1, time: 0 };

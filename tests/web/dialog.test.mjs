@@ -128,6 +128,46 @@ describe('the dialog on the page', () => {
     await context.close();
   });
 
+  for (const viewport of [{ width: 360, height: 740 }, { width: 1280, height: 900 }]) {
+    test(`in a scrolled list the mouse acts on the item under it, ${viewport.width} px`, async () => {
+      const { context, page } = await fresh({ viewport });
+      for (let i = 1; i <= 20; ++i) {
+        await page.fill('#phrase-input', `p${i}`);
+        await page.press('#phrase-input', 'Enter');
+      }
+      await page.keyboard.press('Escape');  // the last additions warned
+      await page.focus('#phrase-input');
+      await page.$eval('#phrases', (list) => list.scrollIntoView({ block: 'center' }));
+      // An item in the middle of the list box, after the wheel scrolled it.
+      const scrolledTo = async () => {
+        const box = await page.$eval('#phrases', (list) => {
+          const r = list.getBoundingClientRect();
+          return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+        });
+        await page.mouse.move(box.x, box.y);
+        await page.mouse.wheel(0, 200);
+        await page.waitForFunction(() => document.getElementById('phrases').scrollTop > 0);
+        return page.evaluate(({ x, y }) => {
+          const li = document.elementFromPoint(x, y).closest('li');
+          return { x, y, text: li.textContent, top: document.getElementById('phrases').scrollTop };
+        }, box);
+      };
+      const listed = await read.phrases(page);
+      const first = await scrolledTo();
+      await page.mouse.dblclick(first.x, first.y);
+      assert.equal(await read.input(page), first.text);
+      assert.deepEqual(await read.phrases(page), listed.filter((phrase) => phrase !== first.text));
+
+      await page.$eval('#phrases', (list) => { list.scrollTop = 0; });
+      const second = await scrolledTo();
+      await page.mouse.click(second.x, second.y);
+      assert.equal(await page.textContent('#phrases li[aria-selected="true"]'), second.text);
+      assert.equal(await page.$eval('#phrases', (list) => list.scrollTop), second.top);
+      assert.equal(await read.focus(page), 'phrases');
+      await context.close();
+    });
+  }
+
   test('クリア empties the list, the input and the output and keeps the settings', async () => {
     const { context, page } = await fresh();
     await setSettings(page, ['70', '20', '5']);
