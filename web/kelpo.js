@@ -119,7 +119,8 @@ function addPhrase() {
   state.phrases.unshift(ui.input.value);
   if (state.selected >= 0) state.selected += 1;
   renderList();
-  ui.input.select();
+  // All of it selected, so typing replaces it; unlike select() this moves no focus.
+  ui.input.setSelectionRange(0, ui.input.value.length);
   saveForm();
   if (state.phrases.length > state.engine.phraseWarningCount) {
     warn(state.engine.tooManyPhrasesWarning());
@@ -139,12 +140,15 @@ function takeBack(index) {
   saveForm();
 }
 
-ui.input.addEventListener('keydown', (event) => {
+// Enter in the input box or a number box adds, as the dialog's Enter does
+// wherever no button has the focus; the focus stays where it is.
+function addOnEnter(event) {
   // Enter that ends an input method's conversion is not an addition.
   if (event.key !== 'Enter' || event.isComposing || event.keyCode === 229) return;
   event.preventDefault();
   addPhrase();
-});
+}
+for (const box of [ui.input, ...ui.settings]) box.addEventListener('keydown', addOnEnter);
 
 // The press selects, before it focuses the list (whose focus would select
 // the first item and scroll to it), and without scrolling, so the release

@@ -73,7 +73,7 @@ describe('the dialog on the page', () => {
     await context.close();
   });
 
-  test('Enter adds the input on top and leaves it selected; IME Enter does not', async () => {
+  test('Enter adds the input on top and leaves it selected, from a number box too; IME Enter does not', async () => {
     const { context, page } = await fresh();
     await page.fill('#phrase-input', 'ぬるぽ');
     await page.press('#phrase-input', 'Enter');
@@ -93,6 +93,16 @@ describe('the dialog on the page', () => {
     await page.$eval('#phrase-input', (box) => box.dispatchEvent(new KeyboardEvent('keydown',
       { key: 'Enter', isComposing: true, bubbles: true, cancelable: true })));
     assert.deepEqual(await read.phrases(page), before);
+
+    // Enter in a number box adds the input box's text too; the focus stays.
+    await page.fill('#phrase-input', 'ﾇﾙﾎﾟ');
+    for (const id of ['width', 'height', 'breakage']) {
+      await page.press(`#${id}`, 'Enter');
+      assert.deepEqual((await read.phrases(page)).slice(0, 2), ['ﾇﾙﾎﾟ', id === 'width' ? '' : 'ﾇﾙﾎﾟ'], id);
+      assert.equal(await read.focus(page), id);
+    }
+    assert.deepEqual(await selection(page), [0, 4, 4]);
+    assert.deepEqual(await read.settings(page), ['60', '14', '3']);
     await context.close();
   });
 
