@@ -16,7 +16,7 @@ if (!modulePath || !out || !version) {
 }
 
 // Script modules in the order the inlined page needs them, the entry last.
-const scripts = ['history.js', 'engine.js', 'kelpo.js'];
+const scripts = ['history.js', 'engine.js', 'picture.js', 'share.js', 'kelpo.js'];
 const read = (name) => readFileSync(join(here, name), 'utf8');
 
 function fail(message) {

@@ -2,6 +2,8 @@
 // (copy, save, a link that shows the same dive again, a kept list).
 import { loadEngine } from './engine.js';
 import { MAX_LINK_LENGTH, commandLine, decodeHistory, encodeHistory } from './history.js';
+import { picturePng } from './picture.js';
+import { hasShareSheet, shareDive } from './share.js';
 
 // The dialog's own help text, line for line.
 const HELP_TEXT = 'ダイブテキストが出来たら、手作業でコピペするモロ。\n' +
@@ -16,6 +18,7 @@ const ui = {
   settings: [$('width'), $('height'), $('breakage')],
   start: $('start'), clear: $('clear'), help: $('help'), defaults: $('defaults'),
   copy: $('copy'), saveSjis: $('save-sjis'), saveUtf8: $('save-utf8'), status: $('status'),
+  savePng: $('save-png'), shareSheet: $('share-sheet'),
   share: $('share'), link: $('dive-link'), copyLink: $('copy-link'), linkRefused: $('link-refused'),
   commandBox: $('command-box'), command: $('command'), commandNote: $('command-note'),
   warning: $('warning'), warningText: $('warning-text'), warningOk: $('warning-ok'),
@@ -338,8 +341,8 @@ ui.copy.addEventListener('click', async () => {
   say(await copyText(dive.text) ? 'コピーしました。' : 'コピーできませんでした。');
 });
 
-function download(bytes, name) {
-  const url = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+function download(bytes, name, type = 'text/plain') {
+  const url = URL.createObjectURL(new Blob([bytes], { type }));
   const a = document.createElement('a');
   a.href = url;
   a.download = name;
@@ -352,14 +355,32 @@ function download(bytes, name) {
 ui.saveSjis.addEventListener('click', () => {
   const dive = outputText();
   if (!dive) return say('保存するダイブがありません。');
-  const bytes = dive.bytes ?? state.engine.toCp932(dive.text).bytes;
-  download(bytes, `kelpo-${dive.time}-sjis.txt`);
+  download(diveBytes(dive), `kelpo-${dive.time}-sjis.txt`);
 });
 
 ui.saveUtf8.addEventListener('click', () => {
   const dive = outputText();
   if (!dive) return say('保存するダイブがありません。');
   download(new TextEncoder().encode(dive.text), `kelpo-${dive.time}-utf8.txt`);
+});
+
+const diveBytes = (dive) => dive.bytes ?? state.engine.toCp932(dive.text).bytes;
+
+ui.savePng.addEventListener('click', () => {
+  const dive = outputText();
+  if (!dive) return say('保存するダイブがありません。');
+  download(picturePng(diveBytes(dive)), `kelpo-${dive.time}.png`, 'image/png');
+});
+
+ui.shareSheet.hidden = !hasShareSheet();
+ui.shareSheet.addEventListener('click', async () => {
+  const dive = outputText();
+  if (!dive) return say('共有するダイブがありません。');
+  try {
+    await shareDive(dive.text, () => picturePng(diveBytes(dive)), `kelpo-${dive.time}.png`);
+  } catch {
+    say('共有できませんでした。');
+  }
 });
 
 function pageAddress() {
