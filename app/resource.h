@@ -28,6 +28,10 @@
 #define IDC_HELPME 1011
 
 #ifndef RC_INVOKED
+#include <windows.h>
+
+#include "winui/commands.h"
+
 namespace resource_check {
 
 constexpr bool AllDistinct(const int* ids, int count) {
@@ -40,12 +44,12 @@ constexpr bool AllDistinct(const int* ids, int count) {
 }
 
 // Templates share one name space among themselves, and so do strings and
-// icons; commands share WM_COMMAND with the dialog manager's IDOK (1),
-// IDCANCEL (2) and the help command (0xE146).
+// icons; commands share WM_COMMAND with the dialog manager's IDOK and
+// IDCANCEL and the dialog layer's help command.
 constexpr int kDialogs[] = {IDD_ABOUTBOX, IDD_KELPO_DIALOG};
-constexpr int kCommands[] = {1, 2, 0xE146, IDC_START, IDC_OUTPUT, IDC_WIDTH, IDC_HEIGHT,
-                             IDC_BREAKAGE, IDC_PHRASES, IDC_PHRASE_INPUT, IDC_RETREAT,
-                             IDC_CLEAR, IDC_HELPME};
+constexpr int kCommands[] = {IDOK,        IDCANCEL,   winui::ID_HELP, IDC_START,   IDC_OUTPUT,
+                             IDC_WIDTH,   IDC_HEIGHT, IDC_BREAKAGE,   IDC_PHRASES, IDC_PHRASE_INPUT,
+                             IDC_RETREAT, IDC_CLEAR,  IDC_HELPME};
 
 static_assert(AllDistinct(kDialogs, sizeof kDialogs / sizeof kDialogs[0]), "two templates share an ID");
 static_assert(AllDistinct(kCommands, sizeof kCommands / sizeof kCommands[0]), "two commands share an ID");

@@ -16,6 +16,15 @@ namespace {
 constexpr uint16_t kJapanese = 0x411;
 constexpr uint32_t kNoId = 0xFFFFFFFF;  // -1, the ID of statics nobody addresses
 constexpr uint16_t kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kListBox = 0x83;
+// Resource types.
+constexpr uint16_t kIconImage = 3, kDialog = 5, kStrings = 6, kIconGroup = 14, kVersion = 16,
+                   kManifest = 24;
+// Strings are stored sixteen to a block, block n holding IDs 16 (n - 1) to 16 n - 1.
+constexpr uint16_t kAboutStringBlock = IDS_ABOUTBOX / 16 + 1;
+
+const std::string kMainDialog = "dialog " + std::to_string(IDD_KELPO_DIALOG);
+const std::string kAboutDialog = "dialog " + std::to_string(IDD_ABOUTBOX);
+const std::string kIcon = "icon " + std::to_string(IDR_MAINFRAME);
 
 std::wstring w(const std::u16string &s) { return std::wstring(s.begin(), s.end()); }
 
@@ -115,16 +124,16 @@ std::wstring range_label(const wchar_t *name, int setting, const wchar_t *open,
 }
 
 void main_dialog(const pe::Image &image) {
-  pe::Dialog d = pe::read_dialog(find(image, 5, IDD_KELPO_DIALOG).data);
-  ui::check(d.extended, "dialog 102 is a DIALOGEX template");
-  check_style(d.style, 0x90C800C0, "dialog 102: style");
-  check_style(d.ex_style, WS_EX_APPWINDOW, "dialog 102: extended style");
-  ui::check_eq(d.help_id, 0, "dialog 102: help ID");
-  check_frame(d, "dialog 102");
-  ui::check_eq(w(d.caption), L"KTR", "dialog 102: caption");
-  ui::check_eq(d.weight, 0, "dialog 102: font weight");
-  ui::check_eq(d.italic, 0, "dialog 102: font italic");
-  ui::check_eq(d.charset, 1, "dialog 102: font character set");
+  pe::Dialog d = pe::read_dialog(find(image, kDialog, IDD_KELPO_DIALOG).data);
+  ui::check(d.extended, kMainDialog + " is a DIALOGEX template");
+  check_style(d.style, 0x90C800C0, kMainDialog + ": style");
+  check_style(d.ex_style, WS_EX_APPWINDOW, kMainDialog + ": extended style");
+  ui::check_eq(d.help_id, 0, kMainDialog + ": help ID");
+  check_frame(d, kMainDialog);
+  ui::check_eq(w(d.caption), L"KTR", kMainDialog + ": caption");
+  ui::check_eq(d.weight, 0, kMainDialog + ": font weight");
+  ui::check_eq(d.italic, 0, kMainDialog + ": font italic");
+  ui::check_eq(d.charset, 1, kMainDialog + ": font character set");
 
   const uint32_t base = WS_CHILD | WS_VISIBLE;
   const uint32_t label = base | WS_GROUP | SS_LEFT | SS_CENTERIMAGE;
@@ -157,55 +166,73 @@ void main_dialog(const pe::Image &image) {
                   {kButton, IDC_HELPME, L"たすけて", button},
                   {kStatic, kNoId, nullptr, base | SS_ICON},
               },
-              "dialog 102");
+              kMainDialog);
 
   // The title label: three lines joined by line feeds.
   const pe::NameOrId &title = d.items[0].text;
-  ui::check(!title.is_id, "dialog 102: the title label has a text");
+  ui::check(!title.is_id, kMainDialog + ": the title label has a text");
   std::wstring t = w(title.name);
   ui::check(std::count(t.begin(), t.end(), L'\n') == 2 && t.find(L'\r') == std::wstring::npos &&
                 t.front() != L'\n' && t.back() != L'\n' && t.find(L"\n\n") == std::wstring::npos,
-            "dialog 102: the title label is three lines joined by LF: " + ui::quoted(t));
-  ui::check(d.items[16].text == IDR_MAINFRAME, "dialog 102: the icon control shows icon 128");
+            kMainDialog + ": the title label is three lines joined by LF: " + ui::quoted(t));
+  ui::check(d.items[16].text == IDR_MAINFRAME, kMainDialog + ": the icon control shows " + kIcon);
+}
+
+// The build's version, a.b.c.d, as four numbers.
+std::vector<unsigned> build_version() {
+  unsigned v[4] = {};
+  ui::check(std::sscanf(KELPO_VERSION, "%u.%u.%u.%u", &v[0], &v[1], &v[2], &v[3]) == 4,
+            std::string("the build's version has four parts: ") + KELPO_VERSION);
+  return {v[0], v[1], v[2], v[3]};
+}
+
+// The About box's copyright line, which the version block repeats.
+std::wstring about_copyright(const pe::Image &image) {
+  pe::Dialog d = pe::read_dialog(find(image, kDialog, IDD_ABOUTBOX).data);
+  ui::check(d.items.size() > 2 && !d.items[2].text.is_id, kAboutDialog + ": a copyright line");
+  return w(d.items[2].text.name);
 }
 
 void about_dialog(const pe::Image &image) {
-  pe::Dialog d = pe::read_dialog(find(image, 5, IDD_ABOUTBOX).data);
-  ui::check(!d.extended, "dialog 100 is a classic DIALOG template");
+  pe::Dialog d = pe::read_dialog(find(image, kDialog, IDD_ABOUTBOX).data);
+  ui::check(!d.extended, kAboutDialog + " is a classic DIALOG template");
   check_style(d.style, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-              "dialog 100: style");
-  check_style(d.ex_style, 0, "dialog 100: extended style");
-  check_frame(d, "dialog 100");
-  ui::check_eq(w(d.caption), L"kelpoのﾊﾞｰｼﾞｮﾝ情報", "dialog 100: caption");
+              kAboutDialog + ": style");
+  check_style(d.ex_style, 0, kAboutDialog + ": extended style");
+  check_frame(d, kAboutDialog);
+  ui::check_eq(w(d.caption), L"kelpoのﾊﾞｰｼﾞｮﾝ情報", kAboutDialog + ": caption");
   const uint32_t base = WS_CHILD | WS_VISIBLE;
   const uint32_t id_minus_1 = kNoId;  // a DIALOG's 16-bit -1, widened
-  check_items(
-      d,
-      {
-          {kStatic, id_minus_1, nullptr, base | SS_ICON},
-          {kStatic, id_minus_1, L"kelpo Version 1.0", base | WS_GROUP | SS_LEFT | SS_NOPREFIX},
-          {kStatic, id_minus_1, nullptr, base | WS_GROUP | SS_LEFT},
-          {kButton, IDOK, L"OK", base | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
-      },
-      "dialog 100");
-  ui::check(d.items[0].text == IDR_MAINFRAME, "dialog 100: the icon control shows icon 128");
+  const std::vector<unsigned> v = build_version();
+  const std::wstring version =
+      L"kelpo Version " + std::to_wstring(v[0]) + L"." + std::to_wstring(v[1]);
+  check_items(d,
+              {
+                  {kStatic, id_minus_1, nullptr, base | SS_ICON},
+                  {kStatic, id_minus_1, version.c_str(), base | WS_GROUP | SS_LEFT | SS_NOPREFIX},
+                  {kStatic, id_minus_1, nullptr, base | WS_GROUP | SS_LEFT},
+                  {kButton, IDOK, L"OK", base | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
+              },
+              kAboutDialog);
+  ui::check(d.items[0].text == IDR_MAINFRAME, kAboutDialog + ": the icon control shows " + kIcon);
   ui::check(!d.items[2].text.is_id && !d.items[2].text.name.empty(),
-            "dialog 100: the copyright line has a text");
+            kAboutDialog + ": the copyright line has a text");
 }
 
 void strings(const pe::Image &image) {
-  std::vector<std::u16string> block = pe::read_string_block(find(image, 6, 7).data);
+  std::vector<std::u16string> block =
+      pe::read_string_block(find(image, kStrings, kAboutStringBlock).data);
   for (int i = 0; i < 16; ++i) {
-    int id = 96 + i;
-    if (id == 101)
-      ui::check_eq(w(block[i]), L"kelpo のﾊﾞｰｼﾞｮﾝ情報(&A)...", "string 101");
+    int id = (kAboutStringBlock - 1) * 16 + i;
+    if (id == IDS_ABOUTBOX)
+      ui::check_eq(w(block[i]), L"kelpo のﾊﾞｰｼﾞｮﾝ情報(&A)...", "string " + std::to_string(id));
     else
       ui::check(block[i].empty(), "string " + std::to_string(id) + " is absent");
   }
 }
 
 void version(const pe::Image &image) {
-  pe::VersionNode root = pe::read_version(find(image, 16, 1).data);
+  pe::VersionNode root = pe::read_version(find(image, kVersion, 1).data);
   ui::check_eq(w(root.key), L"VS_VERSION_INFO", "version block: root key");
   ui::check(root.value.size() == 52, "version block: a fixed part of 52 bytes");
   auto field = [&](int i) {
@@ -215,9 +242,7 @@ void version(const pe::Image &image) {
   ui::check_eq(field(0), 0xFEEF04BD, "version block: signature");
   // The build's version, a.b.c.d, is the fixed part's a << 16 | b, c << 16 | d
   // and the strings' "a, b, c, d".
-  unsigned v[4] = {};
-  ui::check(std::sscanf(KELPO_VERSION, "%u.%u.%u.%u", &v[0], &v[1], &v[2], &v[3]) == 4,
-            std::string("the build's version has four parts: ") + KELPO_VERSION);
+  const std::vector<unsigned> v = build_version();
   const uint32_t high = v[0] << 16 | v[1], low = v[2] << 16 | v[3];
   const std::wstring version_text = std::to_wstring(v[0]) + L", " + std::to_wstring(v[1]) + L", " +
                                     std::to_wstring(v[2]) + L", " + std::to_wstring(v[3]);
@@ -243,7 +268,7 @@ void version(const pe::Image &image) {
       {L"FileDescription", L"kelpo MFC ｱﾌﾟﾘｹｰｼｮﾝ"},
       {L"FileVersion", version_text},
       {L"InternalName", L"kelpo"},
-      {L"LegalCopyright", L"*"},
+      {L"LegalCopyright", about_copyright(image)},
       {L"LegalTrademarks", L""},
       {L"OriginalFilename", L"kelpo.EXE"},
       {L"ProductName", L"kelpo ｱﾌﾟﾘｹｰｼｮﾝ"},
@@ -254,11 +279,8 @@ void version(const pe::Image &image) {
   for (const auto &[k, v] : want) want_keys.push_back(k);
   ui::check_eq(keys, want_keys, "version block: entries in order");
   for (size_t i = 0; i < want.size(); ++i) {
-    const std::wstring got = w(table.children[i].text);
-    if (want[i].second == L"*")
-      ui::check(!got.empty(), "version block: LegalCopyright is not empty");
-    else
-      ui::check_eq(got, want[i].second, "version block: " + ui::utf8(want[i].first));
+    ui::check_eq(w(table.children[i].text), want[i].second,
+                 "version block: " + ui::utf8(want[i].first));
   }
 
   const pe::VersionNode *vfi = root.child(u"VarFileInfo");
@@ -277,12 +299,13 @@ const uint32_t kStandardPalette[16] = {
 };
 
 void icon(const pe::Image &image) {
-  std::vector<pe::IconEntry> entries = pe::read_icon_group(find(image, 14, 128).data);
-  ui::check_eq((long long)entries.size(), 2, "icon 128: number of images");
+  std::vector<pe::IconEntry> entries =
+      pe::read_icon_group(find(image, kIconGroup, IDR_MAINFRAME).data);
+  ui::check_eq((long long)entries.size(), 2, kIcon + ": number of images");
   std::set<int> sizes;
   for (const auto &e : entries) {
-    std::string what = "icon 128: image " + std::to_string(e.icon_id);
-    pe::IconImage img = pe::read_icon_image(find(image, 3, e.icon_id).data);
+    std::string what = kIcon + ": image " + std::to_string(e.icon_id);
+    pe::IconImage img = pe::read_icon_image(find(image, kIconImage, e.icon_id).data);
     ui::check(img.width == e.width && img.height == e.height && img.width == img.height,
               what + ": square, as the group says");
     sizes.insert(img.width);
@@ -310,22 +333,24 @@ void icon(const pe::Image &image) {
     ui::check(!img.opaque[0][img.width - 1] && !img.opaque[img.height - 1][0],
               what + ": the top right and bottom left corners are transparent");
   }
-  ui::check(sizes == std::set<int>{16, 32}, "icon 128: a 32x32 and a 16x16 image");
+  ui::check(sizes == std::set<int>{16, 32}, kIcon + ": a 32x32 and a 16x16 image");
 }
 
 void inventory(const pe::Image &image) {
   std::set<uint16_t> icon_images;
-  for (const auto &e : pe::read_icon_group(find(image, 14, 128).data))
+  for (const auto &e : pe::read_icon_group(find(image, kIconGroup, IDR_MAINFRAME).data))
     icon_images.insert(e.icon_id);
   for (const auto &r : image.resources) {
     std::string what = "resource type " + ord_name(r.type) + " name " + ord_name(r.name);
     char lang[16];
     std::snprintf(lang, sizeof lang, "0x%X", r.language);
     ui::check(r.language == kJapanese, what + ": language " + lang + ", expected 0x411");
-    bool known = (r.type == 5 && (r.name == 100 || r.name == 102)) ||
-                 (r.type == 6 && r.name == 7) || (r.type == 14 && r.name == 128) ||
-                 (r.type == 16 && r.name == 1) ||
-                 (r.type == 3 && r.name.is_id && icon_images.count(r.name.id)) || r.type == 24;
+    bool known = (r.type == kDialog && (r.name == IDD_ABOUTBOX || r.name == IDD_KELPO_DIALOG)) ||
+                 (r.type == kStrings && r.name == kAboutStringBlock) ||
+                 (r.type == kIconGroup && r.name == IDR_MAINFRAME) ||
+                 (r.type == kVersion && r.name == 1) ||
+                 (r.type == kIconImage && r.name.is_id && icon_images.count(r.name.id)) ||
+                 r.type == kManifest;
     ui::check(known, what + " is not one of the program's resources");
   }
 }

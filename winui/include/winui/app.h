@@ -5,13 +5,11 @@
 
 #include <string>
 
+#include "winui/commands.h"
 #include "winui/message_map.h"
 #include "winui/wnd.h"
 
 namespace winui {
-
-// The help command: F1 in a dialog. Dialogs leave it to the application.
-constexpr UINT ID_HELP = 0xE146;
 
 class CWinApp : public CCmdTarget {
  public:
