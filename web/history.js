@@ -6,11 +6,19 @@
 // phrase slots), so a link carries them all, and opening it replays them on
 // a fresh engine.
 //
-// The link's fragment: "1." then base64url of the raw-deflated UTF-8 of
-//   [1, [time, width, height, breakage, phrases?], ...]
-// where a start whose phrase list equals the previous one leaves it out.
+// The link's fragment is its version, ".", and that version's form. Links
+// are made in the newest version only; each version keeps its decoder, so a
+// link made once opens for good. Rows are [time, width, height, breakage,
+// phrases?], where a start whose phrase list equals the previous one leaves
+// it out.
+//   1: base64url of the raw-deflated UTF-8 JSON of [1, row, ...]
+//   2: base64url of the raw-deflated UTF-8 JSON of [row, ...], then the
+//      CRC-32 of the deflated bytes (4 bytes, least significant first). One
+//      changed character changes bits of two neighbouring bytes at most,
+//      which CRC-32 always sees: a damaged link is refused, never read as
+//      another history.
 
-export const LINK_PREFIX = '1.';
+export const LINK_VERSION = 2;
 // What browsers and the places people paste links into take.
 export const MAX_LINK_LENGTH = 8192;
 // A crafted link may not unpack into more than this, nor ask for more
@@ -61,33 +69,41 @@ async function pipe(bytes, stream, limit) {
   return out;
 }
 
-export async function encodeHistory(starts) {
-  const rows = [1];
+const CRC_TABLE = Uint32Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c;
+});
+
+// The CRC-32 of zlib and PNG.
+export function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const byte of bytes) c = CRC_TABLE[(c ^ byte) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+const deflate = (bytes) => pipe(bytes, new CompressionStream('deflate-raw'), Infinity);
+const inflate = (bytes) => pipe(bytes, new DecompressionStream('deflate-raw'), MAX_UNPACKED);
+const fromJson = (bytes) => JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes));
+
+function rowsOf(starts) {
   let previous = null;
-  for (const s of starts) {
+  return starts.map((s) => {
     const row = [s.time >>> 0, s.width, s.height, s.breakage];
     if (!previous || !sameList(previous, s.phrases)) row.push(s.phrases);
-    rows.push(row);
     previous = s.phrases;
-  }
-  const json = new TextEncoder().encode(JSON.stringify(rows));
-  const packed = await pipe(json, new CompressionStream('deflate-raw'), Infinity);
-  return LINK_PREFIX + base64url(packed);
+    return row;
+  });
 }
 
 const isText = (value) => typeof value === 'string';
 
-// The starts a fragment (without "#") holds; throws on anything else.
-export async function decodeHistory(fragment) {
-  if (!fragment.startsWith(LINK_PREFIX)) throw new Error('unknown link');
-  const packed = fromBase64url(fragment.slice(LINK_PREFIX.length));
-  const json = await pipe(packed, new DecompressionStream('deflate-raw'), MAX_UNPACKED);
-  const rows = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(json));
-  if (!Array.isArray(rows) || rows[0] !== 1 || rows.length < 2) throw new Error('not a history');
-  if (rows.length - 1 > MAX_STARTS) throw new Error('too many starts');
+function startsOf(rows) {
+  if (!Array.isArray(rows) || rows.length < 1) throw new Error('not a history');
+  if (rows.length > MAX_STARTS) throw new Error('too many starts');
   const starts = [];
   let previous = null;
-  for (const row of rows.slice(1)) {
+  for (const row of rows) {
     if (!Array.isArray(row) || (row.length !== 4 && row.length !== 5)) throw new Error('bad start');
     const [time, width, height, breakage, listed] = row;
     if (!Number.isInteger(time) || time < 0 || time > 0xffffffff) throw new Error('bad time');
@@ -102,6 +118,39 @@ export async function decodeHistory(fragment) {
     previous = phrases;
   }
   return starts;
+}
+
+// Each version's form, from the text after its mark to the starts.
+const DECODERS = new Map([
+  ['1', async (form) => {
+    const rows = fromJson(await inflate(fromBase64url(form)));
+    if (!Array.isArray(rows) || rows[0] !== 1) throw new Error('not a history');
+    return startsOf(rows.slice(1));
+  }],
+  ['2', async (form) => {
+    const bytes = fromBase64url(form);
+    if (bytes.length < 5) throw new Error('too short');
+    const packed = bytes.subarray(0, bytes.length - 4);
+    const check = new DataView(bytes.buffer, bytes.byteOffset + packed.length, 4).getUint32(0, true);
+    if (crc32(packed) !== check) throw new Error('damaged');
+    return startsOf(fromJson(await inflate(packed)));
+  }],
+]);
+
+export async function encodeHistory(starts) {
+  const packed = await deflate(new TextEncoder().encode(JSON.stringify(rowsOf(starts))));
+  const bytes = new Uint8Array(packed.length + 4);
+  bytes.set(packed);
+  new DataView(bytes.buffer).setUint32(packed.length, crc32(packed), true);
+  return `${LINK_VERSION}.${base64url(bytes)}`;
+}
+
+// The starts a fragment (without "#") holds; throws on anything else.
+export async function decodeHistory(fragment) {
+  const dot = fragment.indexOf('.');
+  const decode = dot > 0 ? DECODERS.get(fragment.slice(0, dot)) : undefined;
+  if (!decode) throw new Error('unknown link');
+  return decode(fragment.slice(dot + 1));
 }
 
 // Shell words that need no quotes stay bare; everything else is quoted so

@@ -4,11 +4,22 @@ import { spawnSync } from 'node:child_process';
 import { deflateRawSync } from 'node:zlib';
 import { test } from 'node:test';
 
-import { MAX_STARTS, commandLine, decodeHistory, encodeHistory, shellQuote } from '../../web/history.js';
+import {
+  LINK_VERSION, MAX_STARTS, commandLine, crc32, decodeHistory, encodeHistory, shellQuote,
+} from '../../web/history.js';
+import { OLD_LINK } from './old-link.mjs';
 
 const defaults = { settings: [60, 14, 3], phrases: ['なんで', '羨ましい'] };
 const start = (over) => ({ time: 1000, width: '60', height: '14', breakage: '3', phrases: defaults.phrases, ...over });
-const pack = (rows) => '1.' + deflateRawSync(Buffer.from(JSON.stringify(rows))).toString('base64url');
+// A link of the first version, and of today's with its check.
+const packOld = (rows) => '1.' + deflateRawSync(Buffer.from(JSON.stringify(rows))).toString('base64url');
+function pack(rows, { check } = {}) {
+  const packed = deflateRawSync(Buffer.from(JSON.stringify(rows)));
+  const tail = Buffer.alloc(4);
+  tail.writeUInt32LE(check ?? crc32(packed));
+  return `${LINK_VERSION}.` + Buffer.concat([packed, tail]).toString('base64url');
+}
+const BASE64URL = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
 
 test('a history comes back as it went in, lone surrogates and all', async () => {
   const starts = [
@@ -18,20 +29,60 @@ test('a history comes back as it went in, lone surrogates and all', async () => 
     start({ phrases: [] }),
   ];
   const fragment = await encodeHistory(starts);
-  assert.match(fragment, /^1\.[A-Za-z0-9_-]+$/);
+  assert.match(fragment, /^2\.[A-Za-z0-9_-]+$/);
   assert.deepEqual(await decodeHistory(fragment), starts);
+});
+
+test('a link of the first version still opens to its history', async () => {
+  assert.deepEqual(await decodeHistory(OLD_LINK.fragment), OLD_LINK.starts);
+  // Any history in the first version's form, too.
+  const rows = [1, [5, '60', '14', '3', ['a']], [6, '61', '14', '3']];
+  assert.deepEqual(await decodeHistory(packOld(rows)), [
+    start({ time: 5, phrases: ['a'] }), start({ time: 6, width: '61', phrases: ['a'] })]);
+});
+
+test('a link with one character changed is refused or reads as the same history', async () => {
+  const texts = (n) => Array.from({ length: n }, (_, i) => `ﾇﾎﾞ${i}の${'x'.repeat(i % 7)}`);
+  const histories = [
+    [start()],
+    [start(), start({ time: 1001, width: '80', phrases: texts(12) }), start({ time: 1001, breakage: '9' }),
+      start({ time: 1002, height: '20', phrases: texts(5) })],
+  ];
+  for (const starts of histories) {
+    const fragment = await encodeHistory(starts);
+    let same = 0;
+    for (let i = 0; i < fragment.length; ++i) {
+      for (const c of BASE64URL + '.=+/%~ 1') {
+        if (c === fragment[i]) continue;
+        const changed = fragment.slice(0, i) + c + fragment.slice(i + 1);
+        const read = await decodeHistory(changed).catch(() => null);
+        if (read !== null) {
+          assert.deepEqual(read, starts, changed);
+          ++same;
+        }
+      }
+    }
+    // Only the last character's unused bits may change and read the same.
+    assert.ok(same <= 15, `${fragment.length} characters, ${same} changes read`);
+  }
 });
 
 test('links that are not histories are refused', async () => {
   const refused = [
-    '', '2.AAAA', '1.***', '1.' + Buffer.from('not deflate').toString('base64url'),
-    pack({}), pack([2, [1, '60', '14', '3', []]]), pack([1]),
-    pack([1, [1, '60', '14', '3']]),               // no list to repeat
-    pack([1, [-1, '60', '14', '3', []]]), pack([1, [2 ** 32, '60', '14', '3', []]]),
-    pack([1, [1.5, '60', '14', '3', []]]), pack([1, [1, 60, '14', '3', []]]),
-    pack([1, [1, '60', '14', '3', [1]]]), pack([1, [1, '60', '14', '3', [], 'extra']]),
-    pack([1, ...Array.from({ length: MAX_STARTS + 1 }, () => [1, '60', '14', '3', []])]),
-    '1.' + deflateRawSync(Buffer.alloc(5 * 1024 * 1024, 32)).toString('base64url'),  // unpacks too far
+    '', '.', '3.AAAA', '02.AAAA', 'constructor.AAAA', '__proto__.AAAA', '1.***', '2.***', '2.AAAA',
+    '1.' + Buffer.from('not deflate').toString('base64url'),
+    packOld({}), packOld([2, [1, '60', '14', '3', []]]), packOld([1]), packOld([[1, '60', '14', '3', []]]),
+    pack({}), pack([]), pack([1, [1, '60', '14', '3', []]]),
+    pack([[1, '60', '14', '3', []]], { check: 0 }),  // the check does not match
+    pack([[1, '60', '14', '3']]),                   // no list to repeat
+    pack([[-1, '60', '14', '3', []]]), pack([[2 ** 32, '60', '14', '3', []]]),
+    pack([[1.5, '60', '14', '3', []]]), pack([[1, 60, '14', '3', []]]),
+    pack([[1, '60', '14', '3', [1]]]), pack([[1, '60', '14', '3', [], 'extra']]),
+    pack(Array.from({ length: MAX_STARTS + 1 }, () => [1, '60', '14', '3', []])),
+    packOld([1, ...Array.from({ length: MAX_STARTS + 1 }, () => [1, '60', '14', '3', []])]),
+    // Unpacks too far.
+    '1.' + deflateRawSync(Buffer.alloc(5 * 1024 * 1024, 32)).toString('base64url'),
+    pack(' '.repeat(5 * 1024 * 1024)),
   ];
   for (const fragment of refused) {
     await assert.rejects(decodeHistory(fragment), undefined, fragment.slice(0, 60));

@@ -12,6 +12,7 @@ import {
   diveTool, download, loadPhrases, openPage, read, replay, setClock, setPhrases, setSettings, shareReady, start,
   useBrowserAndServer,
 } from './support.mjs';
+import { OLD_LINK } from './old-link.mjs';
 
 const session = useBrowserAndServer();
 
@@ -42,7 +43,7 @@ describe('the link and the command line', () => {
       assert.equal(await start(page), null);
       const bytes = (await download(page, '#save-sjis')).bytes;
       const link = await linkOf(page);
-      assert.ok(link.startsWith(url()) && link.includes('#1.'), link);
+      assert.ok(link.startsWith(url()) && link.includes('#2.'), link);
       assert.equal(await page.inputValue('#command'), 'kelpo-dive --seed 1234');
       assert.deepEqual(runCommand(await page.inputValue('#command')),
         (await download(page, '#save-utf8')).bytes);
@@ -82,8 +83,9 @@ describe('the link and the command line', () => {
     const link = await linkOf(page);
     await context.close();
     // Every start is in it, the refused one too; an unchanged list is not repeated.
-    const rows = JSON.parse(inflateRawSync(Buffer.from(link.split('#1.')[1], 'base64url')));
-    assert.deepEqual(rows.slice(1).map((row) => row.length), [5, 4, 5, 5, 4]);
+    const packed = Buffer.from(link.split('#2.')[1], 'base64url');
+    const rows = JSON.parse(inflateRawSync(packed.subarray(0, -4)));
+    assert.deepEqual(rows.map((row) => row.length), [5, 4, 5, 5, 4]);
 
     const other = await openLink(link);
     assert.deepEqual((await download(other.page, '#save-sjis')).bytes, bytes);
@@ -143,13 +145,35 @@ describe('the link and the command line', () => {
     await context.close();
   });
 
+  for (const [where, url] of session.targets) {
+    test(`a link of the first version opens to the same dive, page ${where}`, async () => {
+      const { context, page, errors } = await openPage(session.browser, url() + '#' + OLD_LINK.fragment);
+      assert.equal(await read.warning(page), null);
+      assert.deepEqual((await download(page, '#save-sjis')).bytes, replay(OLD_LINK.starts));
+      // Its link is made again in today's version, for the same history.
+      assert.match(await linkOf(page), /#2\./);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+
   test('a link that cannot be read warns and leaves a working page', async () => {
-    const { context, page } = await openPage(session.browser, session.server.url + '#1.not-a-history');
-    assert.equal(await read.warning(page), 'このリンクは読めませんでした。');
-    await page.click('#warning-ok');
-    assert.equal(await read.focus(page), 'phrase-input');
-    assert.equal(await start(page), null);
-    await context.close();
+    const made = await openPage(session.browser, session.server.url, { seconds: 321 });
+    assert.equal(await start(made.page), null);
+    const link = await linkOf(made.page);
+    await made.context.close();
+    // One character changed in the middle of the history.
+    const at = link.indexOf('#2.') + 20;
+    const damaged = link.slice(0, at) + (link[at] === 'A' ? 'B' : 'A') + link.slice(at + 1);
+    for (const address of [session.server.url + '#1.not-a-history', damaged]) {
+      const { context, page } = await openPage(session.browser, address);
+      assert.equal(await read.warning(page), 'このリンクは読めませんでした。', address);
+      await page.click('#warning-ok');
+      assert.equal(await read.focus(page), 'phrase-input', address);
+      assert.equal(await read.output(page), '');
+      assert.equal(await start(page), null);
+      await context.close();
+    }
   });
 
   test('a reload keeps the list and the settings; the defaults action brings the defaults back', async () => {

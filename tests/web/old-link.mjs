@@ -1,0 +1,17 @@
+// A link as the page made it in the first link version, and the history it
+// holds: such links must keep opening to the same dive.
+const list = ['なんで買ったんだろう？', '羨ましい', 'ﾁｸｼｮｳ'];
+
+export const OLD_LINK = {
+  fragment: '1.jY-9akJBEIVfJZwmzYC7ev25IL7IZZtLGjFgkRS2c4k2QVJYpIuBFAkiKjF_hbMvM0XSzSvIWhlCwOkO5_B9TOGp8O1G1' +
+    'my1O7kjtBwIPgOhASqgvNBqpvz88_qp_KQ8P8RHrabKE9vNQfiOL8pR-V75BgSLbPJlsjNZmWwRwv-G48oTzjpuBEI9LfKkN3m3eGf' +
+    'yZnFmcWyyAaF_fX4FQrfslcPLi26t7IFwrMmdI2QJUm-C4BJpOABhdOr9pvk_NOWlVrfKkv6VD4sPJmuEEPY',
+  starts: [
+    { time: 1734567890, width: '60', height: '14', breakage: '3', phrases: list },
+    { time: 1734567890, width: '60', height: '14', breakage: '3', phrases: list },
+    { time: 1734567891, width: ' 80x', height: '20', breakage: '9', phrases: ['ｵﾏｴﾓﾅｰ', "it's", '<b>bold</b>', ''] },
+    // Refused: the second phrase is longer than the width.
+    { time: 1734567900, width: '40', height: '25', breakage: '0', phrases: ['ok', 'x'.repeat(41)] },
+    { time: 1734567901, width: '40', height: '25', breakage: '0', phrases: ['ぬるぽ', 'ｶﾞｯ'] },
+  ],
+};
