@@ -13,10 +13,13 @@ export async function loadEngine(source) {
 }
 
 export class Engine {
+  #rules;
+
   constructor(exports) {
     this.wasm = exports;
     exports._initialize();
     exports.kelpo_reset();
+    this.#rules = this.settingRules();
   }
 
   // Copies a string's UTF-8 into the module; the caller frees it.
@@ -46,20 +49,20 @@ export class Engine {
     return new Uint8Array(w.memory.buffer, w.kelpo_result_cp932_data(), w.kelpo_result_cp932_size()).slice();
   }
 
-  // [{name, minimum, maximum, initial}] in the order the run checks them.
+  // The engine's settings table, in the order the run checks them:
+  // [{name, minimum, maximum, initial, warning}]. A start names each
+  // setting's text by the rule's name.
   settingRules() {
     const w = this.wasm;
-    const rules = [];
-    for (let i = 0; i < w.kelpo_setting_count(); ++i) {
-      w.kelpo_setting_name(i);
-      rules.push({
-        name: this.#text(),
-        minimum: w.kelpo_setting_minimum(i),
-        maximum: w.kelpo_setting_maximum(i),
-        initial: w.kelpo_setting_initial(i),
-      });
-    }
-    return rules;
+    // A call that answers with text fills the result buffer, read at once.
+    const text = (call) => { call(); return this.#text(); };
+    return Array.from({ length: w.kelpo_setting_count() }, (_, i) => ({
+      name: text(() => w.kelpo_setting_name(i)),
+      minimum: w.kelpo_setting_minimum(i),
+      maximum: w.kelpo_setting_maximum(i),
+      initial: w.kelpo_setting_initial(i),
+      warning: text(() => w.kelpo_setting_warning(i)),
+    }));
   }
 
   defaultPhrases() {
@@ -92,16 +95,21 @@ export class Engine {
 
   get runCounter() { return this.wasm.kelpo_run_counter(); }
 
-  // One start: {ok, text, bytes}. With ok the text is the dive (bytes its
-  // code page 932 form), without it the warning to show.
-  run({ width, height, breakage, phrases, time }) {
+  // One start, {time, phrases} and each setting's text under its rule's
+  // name: {ok, text, bytes}. With ok the text is the dive (bytes its code
+  // page 932 form), without it the warning to show.
+  run(start) {
     const w = this.wasm;
     w.kelpo_clear_phrases();
-    for (const phrase of phrases) {
+    for (const phrase of start.phrases) {
       this.#withTexts([phrase], ([p]) => w.kelpo_add_phrase(p.pointer, p.size));
     }
-    return this.#withTexts([width, height, breakage], ([a, b, c]) => {
-      const ok = w.kelpo_run(a.pointer, a.size, b.pointer, b.size, c.pointer, c.size, time >>> 0) === 1;
+    const texts = this.#rules.map((rule) => {
+      if (typeof start[rule.name] !== 'string') throw new TypeError(`a start without its ${rule.name}`);
+      return start[rule.name];
+    });
+    return this.#withTexts(texts, (placed) => {
+      const ok = w.kelpo_run(...placed.flatMap((t) => [t.pointer, t.size]), start.time >>> 0) === 1;
       return { ok, text: this.#text(), bytes: this.#cp932() };
     });
   }

@@ -52,8 +52,9 @@ KELPO_EXPORT(kelpo_result_cp932_size) std::uint32_t kelpo_result_cp932_size() {
   return static_cast<std::uint32_t>(resultCp932.size());
 }
 
-// The settings' ranges and the values a new dialog shows, in the order the
-// run checks them. Names: "width", "height", "breakage".
+// The engine's settings table, one row an index, in the order the run
+// checks them: each setting's name, range, the value a new dialog shows and
+// the run's warning when it is out of range.
 KELPO_EXPORT(kelpo_setting_count) int kelpo_setting_count() { return kelpo::kSettingCount; }
 KELPO_EXPORT(kelpo_setting_name) std::uint32_t kelpo_setting_name(int index) {
   return Answer(ValidSetting(index) ? kelpo::kSettingRules[index].name : "");
@@ -66,6 +67,9 @@ KELPO_EXPORT(kelpo_setting_maximum) int kelpo_setting_maximum(int index) {
 }
 KELPO_EXPORT(kelpo_setting_initial) int kelpo_setting_initial(int index) {
   return ValidSetting(index) ? kelpo::kSettingRules[index].initial : 0;
+}
+KELPO_EXPORT(kelpo_setting_warning) std::uint32_t kelpo_setting_warning(int index) {
+  return Answer(ValidSetting(index) ? kelpo::kSettingRules[index].warning : "");
 }
 
 KELPO_EXPORT(kelpo_max_phrases) int kelpo_max_phrases() { return kelpo::kMaxPhrases; }
@@ -104,8 +108,8 @@ KELPO_EXPORT(kelpo_add_phrase) void kelpo_add_phrase(const char* utf8, std::uint
 }
 
 // One start on the phrases added since kelpo_clear_phrases, seeded with
-// calendarTime + the run counter. 1: the answer is the dive text; 0: it is
-// the warning to show.
+// calendarTime + the run counter, with the settings' texts in the table's
+// order. 1: the answer is the dive text; 0: it is the warning to show.
 KELPO_EXPORT(kelpo_run) int kelpo_run(const char* width, std::uint32_t widthSize,
                                       const char* height, std::uint32_t heightSize,
                                       const char* breakage, std::uint32_t breakageSize,

@@ -55,3 +55,22 @@ test('long phrases and long lists come and go without the memory running out', a
   }
   assert.ok(engine.wasm.memory.buffer.byteLength < 16 * 1024 * 1024);
 });
+
+test('each setting of the table is checked by the run as the table says', async () => {
+  const engine = await loadEngine(readFileSync(join(webDir, 'kelpo.wasm')));
+  const rules = engine.settingRules();
+  assert.deepEqual(rules.map((rule) => rule.name), ['width', 'height', 'breakage']);
+  const initial = Object.fromEntries(rules.map((rule) => [rule.name, String(rule.initial)]));
+  const run = (name, value) => engine.run({ time: 1, phrases: ['ﾇﾎﾞ'], ...initial, [name]: String(value) });
+  for (const rule of rules) {
+    assert.match(rule.warning, /ｺﾞﾙｧ!!$/);
+    assert.equal(rules.filter((other) => other.warning === rule.warning).length, 1, rule.name);
+    for (const value of [rule.minimum, rule.initial, rule.maximum]) {
+      assert.equal(run(rule.name, value).ok, true, `${rule.name} ${value}`);
+    }
+    for (const value of [rule.minimum - 1, rule.maximum + 1]) {
+      assert.deepEqual([run(rule.name, value).ok, run(rule.name, value).text], [false, rule.warning]);
+    }
+  }
+  assert.throws(() => engine.run({ time: 1, phrases: ['x'], width: '60', height: '14' }), /breakage/);
+});
