@@ -1,18 +1,18 @@
 // kelpo-dive: the dive engine on the command line.
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "kelpo/codepage.h"
-#include "kelpo/default_phrases.h"
 #include "kelpo/dive.h"
 #include "kelpo/settings.h"
 #include "options.h"
 #include "phrase_source.h"
+#include "warning.h"
 
 #ifndef KELPO_VERSION
 #define KELPO_VERSION "unknown"
@@ -73,50 +73,11 @@ int Run(int argc, char** argv) {
     return out.Finish();
   }
 
-  std::vector<std::string> phrases = options.phrases;
-  bool usingDefaults = false;
-  if (options.phraseFile) {
-    std::string error;
-    if (!kelpo::cli::LoadPhraseFile(*options.phraseFile, options.encoding, phrases, error)) {
-      return InputError(error);
-    }
-  } else if (phrases.empty()) {
-    for (const char* phrase : kelpo::kDefaultPhrases) phrases.emplace_back(phrase);
-    usingDefaults = true;  // already code page 932
-  }
-  for (std::size_t i = 0; i < phrases.size(); ++i) {
-    // The engine's phrases end at their first NUL: one inside would cut it short.
-    if (phrases[i].find('\0') != std::string::npos) {
-      return InputError("phrase " + std::to_string(i + 1) + " holds a NUL byte");
-    }
-  }
-
-  if (options.encoding == Encoding::Utf8) {
-    // Text that is not UTF-8 is most likely Shift-JIS: refuse it rather than
-    // turn it into "?"s.
-    const std::string hint = std::string(" is not UTF-8; ") + kelpo::cli::kNotUtf8Hint;
-    for (int s = 0; s < kelpo::kSettingCount; ++s) {
-      if (kelpo::FindInvalidUtf8(options.settingTexts[s]) != std::string_view::npos) {
-        return InputError(std::string("the text of --") + kelpo::kSettingRules[s].name + hint);
-      }
-    }
-    if (!options.phraseFile) {
-      for (std::size_t i = 0; i < options.phrases.size(); ++i) {
-        if (kelpo::FindInvalidUtf8(options.phrases[i]) != std::string_view::npos) {
-          return InputError("phrase argument " + std::to_string(i + 1) + hint);
-        }
-      }
-    }
-  }
-
-  auto toEngine = [&](const std::string& text) {
-    return options.encoding == Encoding::Utf8 ? kelpo::Cp932FromUtf8(text) : text;
-  };
-  std::string settings[kelpo::kSettingCount];
-  for (int s = 0; s < kelpo::kSettingCount; ++s) settings[s] = toEngine(options.settingTexts[s]);
-  if (!usingDefaults) {
-    for (std::string& phrase : phrases) phrase = toEngine(phrase);
-  }
+  std::string error;
+  kelpo::cli::PhraseList list;
+  if (!kelpo::cli::GatherPhrases(options, list, error)) return InputError(error);
+  std::array<std::string, kelpo::kSettingCount> settings;
+  if (!kelpo::cli::EngineSettingTexts(options, settings, error)) return InputError(error);
   const std::string& width = settings[kelpo::kWidthSetting];
   const std::string& height = settings[kelpo::kHeightSetting];
   const std::string& breakage = settings[kelpo::kBreakageSetting];
@@ -124,12 +85,13 @@ int Run(int argc, char** argv) {
   kelpo::ResetDiveState();
   for (std::int32_t run = 0; run < options.count; ++run) {
     const kelpo::DiveResult result =
-        options.seed ? kelpo::RunDive(width, height, breakage, phrases, *options.seed)
-                     : kelpo::RunDive(width, height, breakage, phrases);
+        options.seed ? kelpo::RunDive(width, height, breakage, list.phrases, *options.seed)
+                     : kelpo::RunDive(width, height, breakage, list.phrases);
     if (!result.producedText) {
       const int status = out.Finish();
       if (status != 0) return status;
-      std::fprintf(stderr, "%s\n", FromEngine(result.text, options.encoding).c_str());
+      // Standard error is for the person at the terminal: UTF-8 always.
+      ErrorLine(kelpo::cli::DescribeWarning(result.text, options, settings, list));
       return kWarningStatus;
     }
     if (run > 0) out.Put("\r\n");

@@ -1,7 +1,10 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
+
+#include "kelpo/codepage.h"
 
 namespace kelpo::cli {
 namespace {
@@ -52,15 +55,15 @@ std::string AsciiLower(std::string text) {
 
 std::string ApplySeed(Options& o, const std::string& value) {
   o.seed = ParseSeed(value);
-  if (!o.seed) return "--seed needs an integer, not '" + value + "'";
+  if (!o.seed) return "--seed needs an integer, not " + Quoted(value);
   return "";
 }
 
 std::string ApplyCount(Options& o, const std::string& value) {
   const auto count = ParseCount(value);
   if (!count) {
-    return "--count needs a whole number from 1 to " + std::to_string(kMaxCount) + ", not '" +
-           value + "'";
+    return "--count needs a whole number from 1 to " + std::to_string(kMaxCount) + ", not " +
+           Quoted(value);
   }
   o.count = *count;
   return "";
@@ -73,7 +76,7 @@ std::string ApplyEncoding(Options& o, const std::string& value) {
   } else if (name == "cp932") {
     o.encoding = Encoding::Cp932;
   } else {
-    return "--encoding must be utf-8 or cp932, not '" + value + "'";
+    return "--encoding must be utf-8 or cp932, not " + Quoted(value);
   }
   return "";
 }
@@ -93,7 +96,7 @@ struct ValueOption {
 const ValueOption kValueOptions[] = {
     {"--seed", "T", "fixes the time part of the seed (modulo 2^32)", ApplySeed},
     {"--count", "N", "makes N runs in a row, 1 to 2^31-1", ApplyCount},
-    {"--encoding", "utf-8|cp932", "for phrases in and text out (default utf-8)", ApplyEncoding},
+    {"--encoding", "utf-8|cp932", "the encoding of the --phrases file or standard input and of the dive text (default utf-8)", ApplyEncoding},
     {"--phrases", "FILE", "one phrase a line; - reads standard input", ApplyPhrases},
 };
 
@@ -154,11 +157,24 @@ std::string Wrapped(const std::string& first, const std::vector<std::string>& wo
   return text + "\n";
 }
 
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) words.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+// One option, its help beginning at column 27 (or two spaces after a long
+// option) and wrapping under itself.
 void AppendOptionLine(std::string& text, const std::string& left, const std::string& help) {
   constexpr std::size_t kHelpColumn = 27;
-  std::string line = "  " + left;
-  line += line.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - line.size(), ' ') : "  ";
-  text += line + help + "\n";
+  std::string first = "  " + left;
+  first.resize(std::max(first.size() + 1, kHelpColumn - 1), ' ');
+  text += Wrapped(first, Words(help));
 }
 
 }  // namespace
@@ -170,20 +186,13 @@ Options::Options() {
 }
 
 std::string UsageText() {
-  std::vector<std::string> synopsis;
-  for (int s = 0; s < kSettingCount; ++s) synopsis.push_back("[" + SettingOptionName(s) + " TEXT]");
-  for (const ValueOption& option : kValueOptions) {
-    synopsis.push_back(std::string("[") + option.name + " " + option.value + "]");
-  }
-  synopsis.push_back("[PHRASE ...]");
-  std::vector<std::string> flags;
-  for (const Flag& flag : kFlags) {
-    if (flag.shortName) flags.push_back(std::string(flag.shortName) + " |");
-    flags.push_back(std::string(flag.name) + " |");
-  }
-  flags.back().resize(flags.back().size() - 2);
-  std::string text = Wrapped("usage: kelpo-dive", synopsis) + Wrapped("       kelpo-dive", flags);
-  text += "\nScatters the phrases over a canvas and prints the dive text (CR LF lines).\n\n";
+  std::string text =
+      "Usage: kelpo-dive [OPTION]... [PHRASE]...\n"
+      "  or:  kelpo-dive [OPTION]... --phrases FILE\n"
+      "Scatters phrases over a character canvas, each along a random stroke, as\n"
+      "kelpo's dialog does, and prints the dive text with CR LF line ends.\n"
+      "\n"
+      "Options:\n";
   for (int s = 0; s < kSettingCount; ++s) {
     const SettingRule& rule = kSettingRules[s];
     AppendOptionLine(text, SettingOptionName(s) + " TEXT",
@@ -199,11 +208,45 @@ std::string UsageText() {
                      flag.help);
   }
   text +=
-      "\nWithout phrases the ten default phrases are used.\n"
-      "Exit status: 0 with the dive text; 1 with one of kelpo's warnings on standard\n"
-      "error; 2 for bad usage, or input that cannot be read or is not UTF-8; 3 when\n"
-      "standard output cannot be written.\n";
+      "\n"
+      "Without phrases the ten default phrases are used. Arguments are always UTF-8,\n"
+      "as a terminal types them, and so are the messages on standard error.\n"
+      "\n"
+      "Exit status:\n"
+      "  0  the dive text on standard output\n"
+      "  1  one of kelpo's warnings on standard error, with what was wrong\n"
+      "  2  bad usage, or input that cannot be read or is not UTF-8\n"
+      "  3  standard output cannot be written\n";
   return text;
+}
+
+bool EngineSettingTexts(const Options& options, std::array<std::string, kSettingCount>& texts,
+                        std::string& error) {
+  for (int s = 0; s < kSettingCount; ++s) {
+    const std::string& typed = options.settingTexts[s];
+    if (FindInvalidUtf8(typed) != std::string_view::npos) {
+      error = "the text of " + SettingOptionName(s) + " is not UTF-8; " + kArgumentsAreUtf8;
+      return false;
+    }
+    texts[s] = Cp932FromUtf8(typed);
+  }
+  return true;
+}
+
+std::string Quoted(std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string quoted = "'";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      quoted += "\\x";
+      quoted += kHex[byte >> 4];
+      quoted += kHex[byte & 15];
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
 }
 
 ParseResult ParseCommandLine(int argc, const char* const* argv) {
@@ -233,7 +276,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     const int setting = FindSetting(name);
     const ValueOption* option = FindValueOption(name);
     if (setting < 0 && !option) {
-      result.error = "unknown option '" + name + "'";
+      result.error = "unknown option " + Quoted(name);
       return result;
     }
     std::string value;

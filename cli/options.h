@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kelpo/settings.h"
@@ -19,9 +20,9 @@ struct Options {
   std::array<std::string, kSettingCount> settingTexts;
   std::optional<std::uint32_t> seed;  // the calendar time part; the clock when absent
   std::int32_t count = 1;
-  Encoding encoding = Encoding::Utf8;
+  Encoding encoding = Encoding::Utf8;     // of the phrase file and standard output
   std::optional<std::string> phraseFile;  // "-" is standard input
-  std::vector<std::string> phrases;       // as given, in the chosen encoding
+  std::vector<std::string> phrases;       // as given
   bool help = false;
   bool version = false;
 
@@ -34,6 +35,18 @@ struct ParseResult {
 };
 
 ParseResult ParseCommandLine(int argc, const char* const* argv);
+
+// Arguments are typed at a terminal, whatever --encoding says.
+inline constexpr char kArgumentsAreUtf8[] = "arguments are always UTF-8";
+
+// The setting texts in code page 932, as the engine takes them; false with
+// one line in `error` for a text that is not UTF-8.
+bool EngineSettingTexts(const Options& options, std::array<std::string, kSettingCount>& texts,
+                        std::string& error);
+
+// `text` in single quotes, a control byte as \xHH so that a message stays
+// one line.
+std::string Quoted(std::string_view text);
 
 // The text of --help.
 std::string UsageText();

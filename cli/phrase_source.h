@@ -1,6 +1,9 @@
-// Where kelpo-dive's phrases come from: a file of lines, or standard input.
+// Where kelpo-dive's phrases come from (the arguments, a file of lines,
+// standard input or the dialog's defaults), read, checked and converted to
+// code page 932 in one place.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,16 +11,34 @@
 
 namespace kelpo::cli {
 
-// What to do about text that is not UTF-8.
+// Where a phrase list came from, so that a message can point into it.
+struct PhraseOrigin {
+  enum class Kind { Arguments, File, StandardInput, Defaults };
+  Kind kind = Kind::Defaults;
+  std::string path;  // of a File
+
+  // "'list.txt'", "standard input", "the arguments", "the default phrases".
+  std::string Name() const;
+  // Phrase `index`, counted from 0: "line 3 of 'list.txt'", "phrase argument 3".
+  std::string Item(std::size_t index) const;
+};
+
+struct PhraseList {
+  PhraseOrigin origin;
+  std::vector<std::string> phrases;  // code page 932, as the engine takes them
+};
+
+// What to do about a file that is not UTF-8.
 inline constexpr char kNotUtf8Hint[] = "for Shift-JIS text give --encoding cp932";
 
 // One phrase a line, LF or CR LF stripped; a last line without LF counts.
 std::vector<std::string> SplitLines(const std::string& content);
 
-// Reads the phrases of `path` ("-" is standard input), one a line. Under
-// UTF-8 a byte-order mark in front is dropped and a line that is not UTF-8 is
-// refused. On failure `error` holds one line that says why.
-bool LoadPhraseFile(const std::string& path, Encoding encoding,
-                    std::vector<std::string>& phrases, std::string& error);
+// The phrases `options` name: the lines of the --phrases file or standard
+// input in the chosen encoding (under UTF-8 a byte-order mark in front is
+// dropped), else the arguments, which are UTF-8, else the default phrases.
+// Refused with one line in `error`: input that cannot be read, that is not
+// UTF-8 where UTF-8 is expected, or that holds a NUL byte.
+bool GatherPhrases(const Options& options, PhraseList& list, std::string& error);
 
 }  // namespace kelpo::cli

@@ -120,11 +120,18 @@ TEST(KelpoDive, CountCarriesTheEngineStateFromRunToRun) {
   EXPECT_NE(o.out.find("\r\n\r\n"), std::string::npos);
 }
 
-TEST(KelpoDive, Cp932PassesBytesThroughBothWays) {
-  const std::string phrase = "\x83\x41\x83\x43\xB6\xDE";  // アイｶﾞ
-  const Outcome o = RunDive({"--encoding", "cp932", "--seed", "9", phrase, "ab"});
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out, EngineTexts({phrase, "ab"}, 9, 1));
+// Under --encoding cp932 files, standard input and standard output are
+// Shift-JIS; arguments are still what a UTF-8 terminal types.
+TEST(KelpoDive, Cp932IsTheEncodingOfFilesAndOutputNotOfArguments) {
+  const std::string sjis = "\x83\x41\x83\x43\xB6\xDE";  // アイｶﾞ
+  const std::string expected = EngineTexts({sjis, "ab"}, 9, 1);
+  const Outcome typed = RunDive({"--encoding", "cp932", "--seed", "9", "アイｶﾞ", "ab"});
+  EXPECT_EQ(typed.status, 0) << typed.err;
+  EXPECT_EQ(typed.out, expected);
+  const Outcome piped =
+      RunDive({"--encoding", "cp932", "--seed", "9", "--phrases", "-"}, sjis + "\r\nab\n");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, expected);
 }
 
 TEST(KelpoDive, Utf8PhrasesMeetTheEngineInCodePage932) {
@@ -175,27 +182,64 @@ TEST(KelpoDive, PhrasesFromAFileOrStandardInput) {
   std::remove(path.c_str());
 }
 
-TEST(KelpoDive, WarningsGoToStandardErrorWithStatusOne) {
+// A warning is kelpo's own text, which scripts may match, then what was
+// wrong and what is allowed; always UTF-8, whatever --encoding says.
+TEST(KelpoDive, WarningsSayWhatWasWrongAndWhatIsAllowed) {
+  const std::string file = testing::TempDir() + "kelpo_long.txt";
+  const std::string fileText = "one\n\nダイブ開始ダイブ開始ダイブ開始ー\n";
+  const std::vector<std::string> tooMany(257, "x");
   struct Case {
     std::vector<std::string> args;
     const char* message;
+    std::string detail;
+    std::string input = "";  // standard input, in UTF-8
   };
   const std::vector<Case> cases = {
-      {{"--width", "abc"}, kelpo::messages::kBadWidth},
-      {{"--height", "31"}, kelpo::messages::kBadHeight},
-      {{"--breakage", "-1"}, kelpo::messages::kBadBreakage},
-      {{"--phrases", "/dev/null"}, kelpo::messages::kNoPhrases},
-      {{"--width", "30", std::string(31, 'x')}, kelpo::messages::kPhraseTooLong},
+      {{"--width", "abc"}, kelpo::messages::kBadWidth,
+       "--width is 'abc', which reads as 0; allowed 30 to 100"},
+      {{"--width= 101x", "--phrases", "/dev/null"}, kelpo::messages::kBadWidth,
+       "--width is ' 101x', which reads as 101; allowed 30 to 100"},
+      {{"--height", "31"}, kelpo::messages::kBadHeight, "--height is '31'; allowed 10 to 30"},
+      // A control character stays on the one line.
+      {{"--height", "3\n0"}, kelpo::messages::kBadHeight,
+       "--height is '3\\x0a0', which reads as 3; allowed 10 to 30"},
+      {{"--breakage", "-1"}, kelpo::messages::kBadBreakage, "--breakage is '-1'; allowed 0 to 9"},
+      {{"--breakage=4294967306"}, kelpo::messages::kBadBreakage,
+       "--breakage is '4294967306', which reads as 10; allowed 0 to 9"},
+      {{"--phrases", "/dev/null"}, kelpo::messages::kNoPhrases, "no phrases in '/dev/null'"},
+      {{"--phrases", "-"}, kelpo::messages::kNoPhrases, "no phrases in standard input"},
+      {tooMany, kelpo::messages::kTooManyPhrases, "257 phrases; at most 256"},
+      {{"--width", "30", "ok", std::string(31, 'x')}, kelpo::messages::kPhraseTooLong,
+       "phrase argument 2 is 31 Shift-JIS bytes, wider than --width 30"},
+      // 48 bytes of UTF-8, 32 of Shift-JIS.
+      {{"--width=30", "--", "ダイブ開始ダイブ開始ダイブ開始ダ"}, kelpo::messages::kPhraseTooLong,
+       "phrase argument 1 is 32 Shift-JIS bytes, wider than --width 30"},
+      {{"--width=30", "--phrases", file}, kelpo::messages::kPhraseTooLong,
+       "line 3 of '" + file + "' is 32 Shift-JIS bytes, wider than --width 30"},
+      {{"--width=+30", "--phrases", "-"}, kelpo::messages::kPhraseTooLong,
+       "line 2 of standard input is 31 Shift-JIS bytes, wider than --width 30",
+       "a\n" + std::string(31, 'y') + "\nb\n"},
   };
-  for (const Case& c : cases) {
-    const Outcome o = RunDive(c.args);
-    EXPECT_EQ(o.status, 1) << c.args[0];
-    EXPECT_EQ(o.out, "") << c.args[0];
-    EXPECT_EQ(o.err, kelpo::Utf8FromCp932(c.message) + "\n") << c.args[0];
+  for (const std::string encoding : {"utf-8", "cp932"}) {
+    // Files and standard input in the encoding named.
+    auto encoded = [&](const std::string& utf8) {
+      return encoding == "cp932" ? kelpo::Cp932FromUtf8(utf8) : utf8;
+    };
+    std::ofstream(file, std::ios::binary) << encoded(fileText);
+    for (const Case& c : cases) {
+      std::vector<std::string> args = {"--encoding", encoding};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const std::string input = encoded(c.input);
+      const Outcome o = RunDive(args, input);
+      const std::string label = encoding + " " + c.detail;
+      EXPECT_EQ(o.status, 1) << label;
+      EXPECT_EQ(o.out, "") << label;
+      EXPECT_EQ(o.err,
+                "kelpo-dive: " + kelpo::Utf8FromCp932(c.message) + " (" + c.detail + ")\n")
+          << label;
+    }
   }
-  const Outcome raw = RunDive({"--encoding", "cp932", "--count", "5", "--width", "9"});
-  EXPECT_EQ(raw.status, 1);
-  EXPECT_EQ(raw.err, std::string(kelpo::messages::kBadWidth) + "\n");
+  std::remove(file.c_str());
 }
 
 // Every failure is one line on standard error: bad usage (2) with a pointer
@@ -212,6 +256,9 @@ TEST(KelpoDive, EachFailureIsOneLineThatSaysWhy) {
   std::ofstream(sjisFile, std::ios::binary) << "ok\r\n\x83\x6B\x83\x7B\r\n";  // ヌボ
   const std::string sjis = "\x83\x6B\x83\x7B";
   const std::string notUtf8 = " is not UTF-8; for Shift-JIS text give --encoding cp932";
+  const std::string argumentNotUtf8 =
+      " is not UTF-8; arguments are always UTF-8, so give Shift-JIS phrases in a file with "
+      "--encoding cp932";
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -239,11 +286,14 @@ TEST(KelpoDive, EachFailureIsOneLineThatSaysWhy) {
        "cannot read phrases from '/nonexistent/kelpo': " + std::string(std::strerror(ENOENT))},
       {{"--phrases", folder}, 2,
        "cannot read phrases from '" + folder + "': " + std::strerror(EISDIR)},
-      {{"--phrases", nulFile}, 2, "phrase 1 holds a NUL byte"},
+      {{"--phrases", nulFile}, 2, "line 1 of '" + nulFile + "' holds a NUL byte"},
       {{"--phrases", sjisFile}, 2, "line 2 of '" + sjisFile + "'" + notUtf8},
       {{"--phrases", "-"}, 2, "line 3 of standard input" + notUtf8, "a\n\n\xFF\n"},
-      {{"ok", sjis}, 2, "phrase argument 2" + notUtf8},
-      {{"--height", "1\xC0"}, 2, "the text of --height" + notUtf8},
+      {{"ok", sjis}, 2, "phrase argument 2" + argumentNotUtf8},
+      {{"--encoding", "cp932", sjis}, 2, "phrase argument 1" + argumentNotUtf8},
+      {{"--height", "1\xC0"}, 2, "the text of --height is not UTF-8; arguments are always UTF-8"},
+      {{"--encoding=cp932", "--width", "\x82\x55\x82\x4F"}, 2,  // ６０
+       "the text of --width is not UTF-8; arguments are always UTF-8"},
       {{"--seed", "1"}, 3, "cannot write to standard output: " + noSpace, "", "/dev/full"},
       {{"--count", "3", "--width", "30"}, 3, "cannot write to standard output: " + noSpace, "",
        "/dev/full"},
@@ -265,7 +315,7 @@ TEST(KelpoDive, EachFailureIsOneLineThatSaysWhy) {
 TEST(KelpoDive, HelpVersionAndTheFormsPeopleType) {
   const Outcome help = RunDive({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: kelpo-dive", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: kelpo-dive", 0), 0u);
   EXPECT_EQ(RunDive({"-h"}).out, help.out);
   // The usage text gives the engine's own ranges and initial values.
   for (const kelpo::SettingRule& rule : kelpo::kSettingRules) {
@@ -302,7 +352,7 @@ TEST(KelpoDive, HelpVersionAndTheFormsPeopleType) {
     EXPECT_EQ(o.status, 0) << testing::PrintToString(c.args) << o.err;
     EXPECT_EQ(o.out, plain) << testing::PrintToString(c.args);
   }
-  const Outcome upper = RunDive({"--seed", "6", "--encoding", "CP932", "\x83\x6B\x83\x7B", "ab"});
+  const Outcome upper = RunDive({"--seed", "6", "--encoding", "CP932", phrase, "ab"});
   EXPECT_EQ(upper.status, 0);
   EXPECT_EQ(upper.out, EngineTexts({"\x83\x6B\x83\x7B", "ab"}, 6, 1));
   std::remove(bomFile.c_str());

@@ -16,11 +16,15 @@ const DEFAULT_PHRASES = [
   'ドリキャスにしておけばよかった', 'ﾁｸｼｮｳ', '買って損したー', 'こんなﾊｽﾞじゃなかった', 'ヌボって言われた',
 ];
 
-// The engine's warning for these arguments, as kelpo-dive reports it.
+// The engine's warning for these arguments: kelpo's own text in kelpo-dive's
+// line, before what it adds in brackets.
 function engineWarning(args) {
   const run = kelpoDive(args, { encoding: 'utf-8' });
   assert.equal(run.status, 1, `kelpo-dive ${args.join(' ')} should warn`);
-  return run.err.toString('utf8').replace(/\n$/, '');
+  const line = run.err.toString('utf8');
+  const warning = /^kelpo-dive: (.*?)(?: \(.*\))?\n$/.exec(line);
+  assert.ok(warning, line);
+  return warning[1];
 }
 
 async function fresh(options) {
