@@ -1,5 +1,4 @@
 // kelpo-dive: the dive engine on the command line.
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -63,25 +62,14 @@ std::string FromEngine(std::string_view cp932, Encoding encoding) {
   return encoding == Encoding::Utf8 ? kelpo::Utf8FromCp932(cp932) : std::string(cp932);
 }
 
-int Run(int argc, char** argv) {
-  const auto parsed = kelpo::cli::ParseCommandLine(argc, argv);
-  if (!parsed.error.empty()) return UsageError(parsed.error);
-  const kelpo::cli::Options& options = parsed.options;
-  Output out;
-  if (options.help || options.version) {
-    out.Put(options.help ? kelpo::cli::UsageText() : "kelpo-dive " KELPO_VERSION "\n");
-    return out.Finish();
-  }
-
-  std::string error;
-  kelpo::cli::PhraseList list;
-  if (!kelpo::cli::GatherPhrases(options, list, error)) return InputError(error);
-  std::array<std::string, kelpo::kSettingCount> settings;
-  if (!kelpo::cli::EngineSettingTexts(options, settings, error)) return InputError(error);
+// The --count runs of one engine, their dive texts joined by an empty line;
+// the first refused run ends them with its warning. The exit status.
+int Dive(const kelpo::cli::Options& options, const kelpo::cli::SettingTexts& settings,
+         const kelpo::cli::PhraseList& list, Output& out) {
+  // The engine's contract names its three texts.
   const std::string& width = settings[kelpo::kWidthSetting];
   const std::string& height = settings[kelpo::kHeightSetting];
   const std::string& breakage = settings[kelpo::kBreakageSetting];
-
   kelpo::ResetDiveState();
   for (std::int32_t run = 0; run < options.count; ++run) {
     const kelpo::DiveResult result =
@@ -98,6 +86,23 @@ int Run(int argc, char** argv) {
     out.Put(FromEngine(result.text, options.encoding));
   }
   return out.Finish();
+}
+
+int Run(int argc, char** argv) {
+  const auto parsed = kelpo::cli::ParseCommandLine(argc, argv);
+  if (!parsed.error.empty()) return UsageError(parsed.error);
+  const kelpo::cli::Options& options = parsed.options;
+  Output out;
+  if (options.help || options.version) {
+    out.Put(options.help ? kelpo::cli::UsageText() : "kelpo-dive " KELPO_VERSION "\n");
+    return out.Finish();
+  }
+  std::string error;
+  kelpo::cli::PhraseList list;
+  if (!kelpo::cli::GatherPhrases(options, list, error)) return InputError(error);
+  kelpo::cli::SettingTexts settings;
+  if (!kelpo::cli::EngineSettingTexts(options, settings, error)) return InputError(error);
+  return Dive(options, settings, list, out);
 }
 
 }  // namespace

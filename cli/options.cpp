@@ -12,13 +12,38 @@ namespace {
 // --count runs in a signed 32-bit counter.
 constexpr std::int64_t kMaxCount = INT32_MAX;
 
-// What the setting options do, in kSettingRules order; their names and ranges
-// come from the table.
-const char* const kSettingHelp[kSettingCount] = {
-    "canvas width",
-    "canvas height",
-    "chance of a wobble per character",
+// What each setting option does, by the name of its rule; the name, range
+// and default come from the rule.
+struct SettingHelp {
+  const char* name;
+  const char* help;
 };
+
+constexpr SettingHelp kSettingHelp[] = {
+    {"width", "canvas width"},
+    {"height", "canvas height"},
+    {"breakage", "chance of a wobble per character"},
+};
+
+constexpr bool SameName(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+constexpr const char* HelpOf(const SettingRule& rule) {
+  for (const SettingHelp& entry : kSettingHelp) {
+    if (SameName(entry.name, rule.name)) return entry.help;
+  }
+  return nullptr;
+}
+
+constexpr bool EverySettingHasHelp() {
+  for (const SettingRule& rule : kSettingRules) {
+    if (HelpOf(rule) == nullptr) return false;
+  }
+  return true;
+}
+static_assert(EverySettingHasHelp(), "kSettingHelp needs a line for each rule");
 
 // An optional sign and decimal digits, taken modulo 2^32.
 std::optional<std::uint32_t> ParseSeed(std::string_view text) {
@@ -96,7 +121,9 @@ struct ValueOption {
 const ValueOption kValueOptions[] = {
     {"--seed", "T", "fixes the time part of the seed (modulo 2^32)", ApplySeed},
     {"--count", "N", "makes N runs in a row, 1 to 2^31-1", ApplyCount},
-    {"--encoding", "utf-8|cp932", "the encoding of the --phrases file or standard input and of the dive text (default utf-8)", ApplyEncoding},
+    {"--encoding", "utf-8|cp932",
+     "the encoding of the --phrases file or standard input and of the dive text (default utf-8)",
+     ApplyEncoding},
     {"--phrases", "FILE", "one phrase a line; - reads standard input", ApplyPhrases},
 };
 
@@ -112,13 +139,10 @@ const Flag kFlags[] = {
     {nullptr, "--version", "prints the version", &Options::version},
 };
 
-std::string SettingOptionName(int setting) {
-  return std::string("--") + kSettingRules[setting].name;
-}
-
+// Index of the rule whose option is `name`, or -1.
 int FindSetting(std::string_view name) {
   for (int s = 0; s < kSettingCount; ++s) {
-    if (name == SettingOptionName(s)) return s;
+    if (name == SettingOptionName(kSettingRules[s])) return s;
   }
   return -1;
 }
@@ -193,10 +217,9 @@ std::string UsageText() {
       "kelpo's dialog does, and prints the dive text with CR LF line ends.\n"
       "\n"
       "Options:\n";
-  for (int s = 0; s < kSettingCount; ++s) {
-    const SettingRule& rule = kSettingRules[s];
-    AppendOptionLine(text, SettingOptionName(s) + " TEXT",
-                     std::string(kSettingHelp[s]) + ", " + std::to_string(rule.minimum) + "-" +
+  for (const SettingRule& rule : kSettingRules) {
+    AppendOptionLine(text, SettingOptionName(rule) + " TEXT",
+                     std::string(HelpOf(rule)) + ", " + std::to_string(rule.minimum) + "-" +
                          std::to_string(rule.maximum) + " (default " +
                          std::to_string(rule.initial) + ")");
   }
@@ -204,8 +227,9 @@ std::string UsageText() {
     AppendOptionLine(text, std::string(option.name) + " " + option.value, option.help);
   }
   for (const Flag& flag : kFlags) {
-    AppendOptionLine(text, flag.shortName ? std::string(flag.shortName) + ", " + flag.name : flag.name,
-                     flag.help);
+    AppendOptionLine(
+        text, flag.shortName ? std::string(flag.shortName) + ", " + flag.name : flag.name,
+        flag.help);
   }
   text +=
       "\n"
@@ -220,12 +244,14 @@ std::string UsageText() {
   return text;
 }
 
-bool EngineSettingTexts(const Options& options, std::array<std::string, kSettingCount>& texts,
-                        std::string& error) {
+std::string SettingOptionName(const SettingRule& rule) { return std::string("--") + rule.name; }
+
+bool EngineSettingTexts(const Options& options, SettingTexts& texts, std::string& error) {
   for (int s = 0; s < kSettingCount; ++s) {
     const std::string& typed = options.settingTexts[s];
     if (FindInvalidUtf8(typed) != std::string_view::npos) {
-      error = "the text of " + SettingOptionName(s) + " is not UTF-8; " + kArgumentsAreUtf8;
+      error = "the text of " + SettingOptionName(kSettingRules[s]) + " is not UTF-8; " +
+              kArgumentsAreUtf8;
       return false;
     }
     texts[s] = Cp932FromUtf8(typed);

@@ -14,10 +14,12 @@ namespace kelpo::cli {
 
 enum class Encoding { Utf8, Cp932 };
 
+// One text per setting, in kSettingRules order.
+using SettingTexts = std::array<std::string, kSettingCount>;
+
 struct Options {
-  // The texts of width, height and breakage, in kSettingRules order, as typed;
-  // each starts as the dialog's initial value.
-  std::array<std::string, kSettingCount> settingTexts;
+  // As typed; each starts as the dialog's initial value.
+  SettingTexts settingTexts;
   std::optional<std::uint32_t> seed;  // the calendar time part; the clock when absent
   std::int32_t count = 1;
   Encoding encoding = Encoding::Utf8;     // of the phrase file and standard output
@@ -36,13 +38,15 @@ struct ParseResult {
 
 ParseResult ParseCommandLine(int argc, const char* const* argv);
 
+// "--width" for the width's rule.
+std::string SettingOptionName(const SettingRule& rule);
+
 // Arguments are typed at a terminal, whatever --encoding says.
 inline constexpr char kArgumentsAreUtf8[] = "arguments are always UTF-8";
 
 // The setting texts in code page 932, as the engine takes them; false with
 // one line in `error` for a text that is not UTF-8.
-bool EngineSettingTexts(const Options& options, std::array<std::string, kSettingCount>& texts,
-                        std::string& error);
+bool EngineSettingTexts(const Options& options, SettingTexts& texts, std::string& error);
 
 // `text` in single quotes, a control byte as \xHH so that a message stays
 // one line.

@@ -9,16 +9,19 @@ namespace {
 
 // What was wrong, as the engine's checks found it, or "" for a warning this
 // program does not know.
-std::string Detail(std::string_view warning, const Options& options,
-                   const std::array<std::string, kSettingCount>& settings,
+std::string Detail(std::string_view warning, const Options& options, const SettingTexts& settings,
                    const PhraseList& list) {
+  // The run checks the settings in the table's order and stops at the first
+  // out of range.
   for (int s = 0; s < kSettingCount; ++s) {
     const SettingRule& rule = kSettingRules[s];
-    if (warning != rule.warning) continue;
+    const std::int32_t value = ParseSetting(settings[s]);
+    if (IsInRange(rule, value)) continue;
+    if (warning != rule.warning) break;
     const std::string& typed = options.settingTexts[s];
-    const std::string value = std::to_string(ParseSetting(settings[s]));
-    return std::string("--") + rule.name + " is " + Quoted(typed) +
-           (value == typed ? "" : ", which reads as " + value) + "; allowed " +
+    const std::string read = std::to_string(value);
+    return SettingOptionName(rule) + " is " + Quoted(typed) +
+           (read == typed ? "" : ", which reads as " + read) + "; allowed " +
            std::to_string(rule.minimum) + " to " + std::to_string(rule.maximum);
   }
   if (warning == messages::kNoPhrases) return "no phrases in " + list.origin.Name();
@@ -42,8 +45,7 @@ std::string Detail(std::string_view warning, const Options& options,
 }  // namespace
 
 std::string DescribeWarning(std::string_view warning, const Options& options,
-                            const std::array<std::string, kSettingCount>& settings,
-                            const PhraseList& list) {
+                            const SettingTexts& settings, const PhraseList& list) {
   const std::string detail = Detail(warning, options, settings, list);
   const std::string text = Utf8FromCp932(warning);
   return detail.empty() ? text : text + " (" + detail + ")";

@@ -2,7 +2,6 @@
 // may match, then what was wrong and what is allowed.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -14,7 +13,6 @@ namespace kelpo::cli {
 // `warning` is the engine's (code page 932); `settings` are the texts the
 // engine was given; the result is UTF-8, without the program's name.
 std::string DescribeWarning(std::string_view warning, const Options& options,
-                            const std::array<std::string, kSettingCount>& settings,
-                            const PhraseList& list);
+                            const SettingTexts& settings, const PhraseList& list);
 
 }  // namespace kelpo::cli
