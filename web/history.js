@@ -153,12 +153,24 @@ export async function decodeHistory(fragment) {
   return decode(fragment.slice(dot + 1));
 }
 
+// Control characters in a word: a one-line box drops line breaks, and a
+// terminal turns a pasted CR into LF and acts on tabs and escapes.
+const CONTROL = /[\0-\x1f\x7f]/;
+const ESCAPES = { '\n': '\\n', '\r': '\\r', '\t': '\\t', '\\': '\\\\', "'": "\\'" };
+
 // Shell words that need no quotes stay bare; everything else is quoted so
-// that no shell reads anything in it.
+// that no shell reads anything in it: in '…', or, with a control character,
+// in $'…' with every such character as an escape (bash, zsh, ksh, and the
+// shells of POSIX.1-2024; dash before 0.5.13 has no $'…').
 export function shellQuote(word) {
   if (/^[A-Za-z0-9_./:=+,-]+$/.test(word)) return word;
-  return "'" + word.replace(/'/g, "'\\''") + "'";
+  if (!CONTROL.test(word)) return "'" + word.replace(/'/g, "'\\''") + "'";
+  return "$'" + word.replace(/[\0-\x1f\x7f\\']/g, (c) =>
+    ESCAPES[c] ?? '\\' + c.charCodeAt(0).toString(8).padStart(3, '0')) + "'";
 }
+
+// Whether the command line for these words needs a shell with $'…'.
+export const needsDollarQuotes = (words) => words.some((word) => CONTROL.test(word));
 
 // The kelpo-dive command that prints this history's last dive, or null when
 // no one command does. That takes starts that all share their texts, list

@@ -1,7 +1,9 @@
 // The page: the main dialog's twin, plus what a web user expects of it
 // (copy, save, a link that shows the same dive again, a kept list).
 import { loadEngine } from './engine.js';
-import { MAX_LINK_LENGTH, commandLine, decodeHistory, encodeHistory } from './history.js';
+import {
+  MAX_LINK_LENGTH, commandLine, decodeHistory, encodeHistory, needsDollarQuotes,
+} from './history.js';
 import { picturePng } from './picture.js';
 import { hasShareSheet, shareDive } from './share.js';
 
@@ -412,9 +414,14 @@ async function updateShare() {
   ui.commandBox.hidden = command === null;
   if (command !== null) {
     ui.command.value = command;
-    ui.commandNote.textContent = starts.length > 1
-      ? `${starts.length} 回分のダイブを空行で区切って出し、最後がこのダイブです。` : '';
-    ui.commandNote.hidden = starts.length === 1;
+    const [{ width, height, breakage, phrases }] = starts;
+    const notes = [];
+    if (starts.length > 1) notes.push(`${starts.length} 回分のダイブを空行で区切って出し、最後がこのダイブです。`);
+    if (needsDollarQuotes([width, height, breakage, ...phrases])) {
+      notes.push("改行などの制御文字は $'…' の中に書いてあります（bash や zsh で動きます。dash では動きません）。");
+    }
+    ui.commandNote.textContent = notes.join('');
+    ui.commandNote.hidden = notes.length === 0;
   }
   ui.share.hidden = false;
 }

@@ -102,10 +102,15 @@ test('a command line only where one kelpo-dive command makes the dive', () => {
   }
 });
 
-test('a quoted word reaches a shell as itself', () => {
-  const words = ["it's", '$(echo no)', '`echo no`', '"$HOME"', '\\n', ' ', '', '-n', '*', 'a\nb', '!!', 'ｶﾞｯ'];
+test('a quoted word reaches a shell as itself, on one line', () => {
+  const plain = ["it's", '$(echo no)', '`echo no`', '"$HOME"', '\\n', ' ', '', '-n', '*', '!!', 'ｶﾞｯ', "$'x'"];
+  // Line breaks and other controls need $'…', which dash (Debian's sh) lacks.
+  const controls = ['a\nb', '\r', 'x\r\n', "\t'\\\n", '\x1b[31m', '\x01' + '7', '\x7f', '\n$(echo no)\n'];
   const script = 'for w in "$@"; do printf "%s\\0" "$w"; done';
-  const line = `set -- ${words.map(shellQuote).join(' ')}; ${script}`;
-  const run = spawnSync('sh', ['-c', line], { encoding: 'utf8' });
-  assert.deepEqual(run.stdout.split('\0').slice(0, -1), words);
+  for (const [shell, words] of [['sh', plain], ['bash', [...plain, ...controls]]]) {
+    const quoted = words.map(shellQuote).join(' ');
+    assert.doesNotMatch(quoted, /[\0-\x1f\x7f]/);
+    const run = spawnSync(shell, ['-c', `set -- ${quoted}; ${script}`], { encoding: 'utf8' });
+    assert.deepEqual(run.stdout.split('\0').slice(0, -1), words, shell);
+  }
 });

@@ -27,9 +27,10 @@ async function openLink(link) {
   return opened;
 }
 
-// The shown command, run by a shell with kelpo-dive on its path.
+// The shown command, run by a shell with kelpo-dive on its path (bash, for
+// the $'…' of phrases with line breaks).
 function runCommand(command) {
-  const run = spawnSync('sh', ['-c', command], {
+  const run = spawnSync('bash', ['-c', command], {
     env: { ...process.env, PATH: `${dirname(diveTool)}:${process.env.PATH}` }, maxBuffer: 1 << 24,
   });
   assert.equal(run.status, 0, `${command}: ${run.stderr}`);
@@ -115,6 +116,18 @@ describe('the link and the command line', () => {
     const last = (await download(page, '#save-utf8')).bytes;
     assert.deepEqual(printed.subarray(printed.length - last.length), last);
     assert.equal(spawnSync('test', ['-e', '/tmp/kelpo-pwned']).status, 1);
+    await context.close();
+  });
+
+  test('phrases with line breaks and controls (from stored data) get a command that prints the same dive', async () => {
+    const { context, page } = await openPage(session.browser, session.server.url, { seconds: 31 });
+    await loadPhrases(page, ['改\n行', 'CR\rだけ', 'x\r\n', '\ttab\x1b', "it's\n"]);
+    assert.equal(await start(page), null);
+    await shareReady(page);
+    const command = await page.inputValue('#command');
+    assert.match(command, /\$'改\\n行'/);
+    assert.match(await page.textContent('#command-note'), /\$'…'/);
+    assert.deepEqual(runCommand(command), (await download(page, '#save-utf8')).bytes);
     await context.close();
   });
 
