@@ -443,8 +443,9 @@ async function openLink(fragment) {
     warn('このリンクは読めませんでした。');
     return;
   }
+  let last = null;
   for (let i = 0; i < starts.length; ++i) {
-    runStart(starts[i]);
+    last = runStart(starts[i]);
     // A long history: let the page breathe and say how far it got.
     if (i % 50 === 49) {
       ui.status.textContent = `リンクのダイブを再現しています… ${i + 1} / ${starts.length}`;
@@ -452,6 +453,8 @@ async function openLink(fragment) {
     }
   }
   ui.status.textContent = '';
+  // Its last start was refused: that warning, as the dialog showed it then.
+  if (last && !last.ok) warn(last.text);
   if (state.dive) await updateShare();
 }
 

@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
-  download, kelpoDive, loadPhrases, openPage, read, root, setPhrases, setSettings, start,
+  download, engineWarning, kelpoDive, loadPhrases, openPage, read, root, setPhrases, setSettings, start,
   useBrowserAndServer,
 } from './support.mjs';
 
@@ -15,17 +15,6 @@ const DEFAULT_PHRASES = [
   'なんで買ったんだろう？', '羨ましい', '欲しいｹﾞｰﾑ無い', 'ｵﾓｼﾛｸﾅｲ', '何でこんな事に・・',
   'ドリキャスにしておけばよかった', 'ﾁｸｼｮｳ', '買って損したー', 'こんなﾊｽﾞじゃなかった', 'ヌボって言われた',
 ];
-
-// The engine's warning for these arguments: kelpo's own text in kelpo-dive's
-// line, before what it adds in brackets.
-function engineWarning(args) {
-  const run = kelpoDive(args, { encoding: 'utf-8' });
-  assert.equal(run.status, 1, `kelpo-dive ${args.join(' ')} should warn`);
-  const line = run.err.toString('utf8');
-  const warning = /^kelpo-dive: (.*?)(?: \(.*\))?\n$/.exec(line);
-  assert.ok(warning, line);
-  return warning[1];
-}
 
 async function fresh(options) {
   return openPage(session.browser, session.server.url, options);

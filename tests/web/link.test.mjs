@@ -8,8 +8,10 @@ import { dirname } from 'node:path';
 import { inflateRawSync } from 'node:zlib';
 import { describe, test } from 'node:test';
 
+import { encodeHistory } from '../../web/history.js';
 import {
-  diveTool, download, loadPhrases, openPage, read, replay, setClock, setPhrases, setSettings, shareReady, start,
+  diveTool, download, engineWarning, loadPhrases, openPage, read, replay, setClock, setPhrases, setSettings,
+  shareReady, start,
   useBrowserAndServer,
 } from './support.mjs';
 import { OLD_LINK } from './old-link.mjs';
@@ -169,6 +171,25 @@ describe('the link and the command line', () => {
       await context.close();
     });
   }
+
+  test('a link whose last start was refused shows that start\'s warning, as the dialog did', async () => {
+    const at = (time, width, height, phrases = ['ﾇﾎﾞ']) => ({ time, width, height, breakage: '3', phrases });
+    const cases = [
+      { starts: [at(1, '1', '14')], warning: engineWarning(['--width=1']), dive: null },
+      { starts: [at(1, '1', '14'), at(2, '60', '99')], warning: engineWarning(['--height=99']), dive: null },
+      { starts: [at(1, '60', '14'), at(2, '60', '14', [])], warning: engineWarning(['--phrases', '/dev/null']),
+        dive: [at(1, '60', '14')] },
+    ];
+    for (const c of cases) {
+      const link = session.server.url + '#' + await encodeHistory(c.starts);
+      const { context, page } = await openLink(link);
+      assert.equal(await read.warning(page), c.warning, JSON.stringify(c.starts));
+      await page.click('#warning-ok');
+      if (c.dive) assert.deepEqual((await download(page, '#save-sjis')).bytes, replay(c.dive));
+      else assert.equal(await read.output(page), '');
+      await context.close();
+    }
+  });
 
   test('a link that cannot be read warns and leaves a working page', async () => {
     const made = await openPage(session.browser, session.server.url, { seconds: 321 });

@@ -1,5 +1,6 @@
 // What the page's tests share: the browser, the page served on 127.0.0.1 or
 // opened from disk, a fixed clock, kelpo-dive and the native replay.
+import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -125,6 +126,17 @@ export async function download(page, selector) {
 export function kelpoDive(args, { encoding = 'cp932' } = {}) {
   const run = spawnSync(diveTool, ['--encoding', encoding, ...args], { maxBuffer: 1 << 24 });
   return { status: run.status, out: run.stdout, err: run.stderr };
+}
+
+// The engine's warning for these arguments: kelpo's own text in kelpo-dive's
+// line, before what it adds in brackets.
+export function engineWarning(args) {
+  const run = kelpoDive(args, { encoding: 'utf-8' });
+  assert.equal(run.status, 1, `kelpo-dive ${args.join(' ')} should warn`);
+  const line = run.err.toString('utf8');
+  const warning = /^kelpo-dive: (.*?)(?: \(.*\))?\n$/.exec(line);
+  assert.ok(warning, line);
+  return warning[1];
 }
 
 // The last dive of a history of starts, replayed on the native engine.
