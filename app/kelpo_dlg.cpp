@@ -6,6 +6,7 @@
 
 #include "about_dlg.h"
 #include "kelpo/default_phrases.h"
+#include "kelpo/dialog_texts.h"
 #include "kelpo/dive.h"
 #include "kelpo/messages.h"
 #include "texts.h"
@@ -14,10 +15,7 @@
 
 namespace {
 
-constexpr wchar_t kHelpText[] =
-    L"ダイブテキストが出来たら、手作業でコピペするモロ。\n"
-    L"後は適当にやってみるモロ。\n"
-    L"尚、このツールを使って被った被害はてめぇでなんとかするモロ。";
+constexpr wchar_t kHelpText[] = L"" KELPO_TEXT_HELP_MESSAGE;
 
 void WarnCp932(std::string_view message) {
   winui::AfxMessageBox(WideFromCp932(message).c_str(), MB_ICONWARNING);

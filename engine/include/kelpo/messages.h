@@ -1,4 +1,6 @@
-// The engine's warnings, in code page 932. The UTF-8 reading is beside each.
+// The engine's warnings, in code page 932, the UTF-8 reading beside each.
+// Written by tools/messages_header.cpp from kelpo/dialog_texts.h: edit the
+// text there, then  cmake --build build/native --target messages-update
 #pragma once
 
 namespace kelpo::messages {
@@ -21,7 +23,7 @@ inline constexpr char kNoPhrases[] =
 // 文章が長いんじゃｺﾞﾙｧ!!
 inline constexpr char kPhraseTooLong[] =
     "\x95\xB6\x8F\xCD\x82\xAA\x92\xB7\x82\xA2\x82\xF1\x82\xB6\x82\xE1\xBA\xDE\xD9\xA7\x21\x21";
-// 入れすぎなんじゃｺﾞﾙｧ!! (also the dialog's warning above 32 phrases)
+// 入れすぎなんじゃｺﾞﾙｧ!!
 inline constexpr char kTooManyPhrases[] =
     "\x93\xFC\x82\xEA\x82\xB7\x82\xAC\x82\xC8\x82\xF1\x82\xB6\x82\xE1\xBA\xDE\xD9\xA7\x21\x21";
 
