@@ -44,6 +44,12 @@ export class Engine {
     return decoder.decode(new Uint8Array(w.memory.buffer, w.kelpo_result_data(), w.kelpo_result_size()));
   }
 
+  // A call that answers with text fills the result buffer: read it at once.
+  #read(call) {
+    call();
+    return this.#text();
+  }
+
   #cp932() {
     const w = this.wasm;
     return new Uint8Array(w.memory.buffer, w.kelpo_result_cp932_data(), w.kelpo_result_cp932_size()).slice();
@@ -54,15 +60,20 @@ export class Engine {
   // setting's text by the rule's name.
   settingRules() {
     const w = this.wasm;
-    // A call that answers with text fills the result buffer, read at once.
-    const text = (call) => { call(); return this.#text(); };
     return Array.from({ length: w.kelpo_setting_count() }, (_, i) => ({
-      name: text(() => w.kelpo_setting_name(i)),
+      name: this.#read(() => w.kelpo_setting_name(i)),
       minimum: w.kelpo_setting_minimum(i),
       maximum: w.kelpo_setting_maximum(i),
       initial: w.kelpo_setting_initial(i),
-      warning: text(() => w.kelpo_setting_warning(i)),
+      warning: this.#read(() => w.kelpo_setting_warning(i)),
     }));
+  }
+
+  // The dialog's words that the page shows: {name: text}.
+  texts() {
+    const w = this.wasm;
+    return Object.fromEntries(Array.from({ length: w.kelpo_text_count() }, (_, i) =>
+      [this.#read(() => w.kelpo_text_name(i)), this.#read(() => w.kelpo_text(i))]));
   }
 
   defaultPhrases() {

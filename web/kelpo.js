@@ -7,10 +7,6 @@ import {
 import { picturePng } from './picture.js';
 import { hasShareSheet, shareDive } from './share.js';
 
-// The dialog's own help text, line for line.
-const HELP_TEXT = 'ダイブテキストが出来たら、手作業でコピペするモロ。\n' +
-  '後は適当にやってみるモロ。\n' +
-  '尚、このツールを使って被った被害はてめぇでなんとかするモロ。';
 const STORAGE_KEY = 'kelpo.form';
 const DOUBLE_TAP_MS = 400;
 
@@ -28,6 +24,7 @@ const ui = {
 
 const state = {
   engine: null,
+  texts: null,     // the dialog's words by name
   defaults: null,  // {settings: [60, 14, 3], phrases: [...]}
   phrases: [],     // the list, top first
   selected: -1,
@@ -303,7 +300,7 @@ ui.clear.addEventListener('click', () => {
   ui.share.hidden = true;
 });
 
-ui.help.addEventListener('click', () => warn(HELP_TEXT));
+ui.help.addEventListener('click', () => warn(state.texts['help-message']));
 
 // ---- copy, save, link -----------------------------------------------------
 
@@ -471,12 +468,13 @@ async function main() {
     settings: engine.settingRules().map((rule) => rule.initial),
     phrases: engine.defaultPhrases(),
   };
-  // The number boxes' labels show the ranges the engine checks, as the dialog's do.
-  const rules = engine.settingRules();
-  const labels = [['横サイズ（', '）'], ['縦サイズ（', '）'], ['ヌボの壊れ具合(', ')']];
-  ui.settings.forEach((box, i) => {
-    box.labels[0].textContent = `${labels[i][0]}${rules[i].minimum}-${rules[i].maximum}${labels[i][1]}`;
-  });
+  // The dialog's words, from the engine's one copy of them.
+  state.texts = engine.texts();
+  for (const element of document.querySelectorAll('[data-text]')) {
+    const text = state.texts[element.dataset.text];
+    if (text === undefined) throw new Error(`no text "${element.dataset.text}"`);
+    element.textContent = text;
+  }
   const form = loadForm();
   fillForm(form ? form.settings : state.defaults.settings.map(String),
     form ? form.phrases : state.defaults.phrases);

@@ -5,12 +5,14 @@
 // through kelpo_result_data/kelpo_result_size until the next call.
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "kelpo/codepage.h"
 #include "kelpo/default_phrases.h"
+#include "kelpo/dialog_texts.h"
 #include "kelpo/dive.h"
 #include "kelpo/messages.h"
 #include "kelpo/settings.h"
@@ -33,7 +35,16 @@ std::uint32_t Answer(std::string_view cp932) {
   return static_cast<std::uint32_t>(result.size());
 }
 
+std::uint32_t AnswerUtf8(std::string_view utf8) {
+  resultCp932.clear();
+  result.assign(utf8);
+  return static_cast<std::uint32_t>(result.size());
+}
+
 bool ValidSetting(int index) { return index >= 0 && index < kelpo::kSettingCount; }
+bool ValidText(int index) {
+  return index >= 0 && index < static_cast<int>(std::size(kelpo::kDialogTexts));
+}
 
 }  // namespace
 
@@ -70,6 +81,17 @@ KELPO_EXPORT(kelpo_setting_initial) int kelpo_setting_initial(int index) {
 }
 KELPO_EXPORT(kelpo_setting_warning) std::uint32_t kelpo_setting_warning(int index) {
   return Answer(ValidSetting(index) ? kelpo::kSettingRules[index].warning : "");
+}
+
+// The dialog's words that the page shows, by name (kelpo/dialog_texts.h).
+KELPO_EXPORT(kelpo_text_count) int kelpo_text_count() {
+  return static_cast<int>(std::size(kelpo::kDialogTexts));
+}
+KELPO_EXPORT(kelpo_text_name) std::uint32_t kelpo_text_name(int index) {
+  return AnswerUtf8(ValidText(index) ? kelpo::kDialogTexts[index].name : "");
+}
+KELPO_EXPORT(kelpo_text) std::uint32_t kelpo_text(int index) {
+  return AnswerUtf8(ValidText(index) ? kelpo::kDialogTexts[index].utf8 : "");
 }
 
 KELPO_EXPORT(kelpo_max_phrases) int kelpo_max_phrases() { return kelpo::kMaxPhrases; }

@@ -1,12 +1,13 @@
 // The page behaves as the main dialog does, and warns as it does.
 import assert from 'node:assert/strict';
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
+import { loadEngine } from '../../web/engine.js';
 import {
   download, engineWarning, kelpoDive, loadPhrases, openPage, read, root, setPhrases, setSettings, start,
-  useBrowserAndServer,
+  useBrowserAndServer, webDir,
 } from './support.mjs';
 
 const session = useBrowserAndServer();
@@ -39,30 +40,25 @@ describe('the dialog on the page', () => {
     await context.close();
   });
 
-  test('every text the dialog also shows is the dialog\'s own', async () => {
+  test('the words the dialog also shows are the module\'s, each in its place', async () => {
     const { context, page } = await fresh();
-    // The templates' strings, with the engine's ranges put in where they take
-    // them and adjacent literals joined, as the resource compiler does.
-    const ranges = Object.fromEntries([...readFileSync(join(root, 'engine/include/kelpo/setting_ranges.h'), 'utf8')
-      .matchAll(/^#define (KELPO_\w+) (-?\d+)$/gm)].map((m) => [m[1], m[2]]));
-    const rc = readdirSync(join(root, 'app/res')).filter((f) => f.endsWith('.rc'))
-      .map((f) => readFileSync(join(root, 'app/res', f), 'utf8')).join('\n')
-      .replace(/KELPO_TEXT\((\w+)\)/g, (_, name) => `"${ranges[name]}"`)
-      .replace(/"\s+"/g, '');
-    const rcTexts = new Set([...rc.matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => m[1].replace(/\\n/g, '\n')));
-    const pageTexts = await page.evaluate(() => [
-      ...[...document.querySelectorAll('label[for="phrase-input"], #settings label, label[for="output"]')]
-        .map((l) => l.textContent),
-      ...['start', 'clear', 'help'].map((id) => document.getElementById(id).textContent),
-      document.getElementById('title').textContent,
-    ]);
-    for (const text of pageTexts) assert.ok(rcTexts.has(text), `not a text of the dialog: ${text}`);
-
-    const dialogSource = readFileSync(join(root, 'app/kelpo_dlg.cpp'), 'utf8');
-    const helpLines = [...dialogSource.matchAll(/L"([^"]*モロ。)(?:\\n)?"/g)].map((m) => m[1]);
-    assert.equal(helpLines.length, 3);
+    const engine = await loadEngine(readFileSync(join(webDir, 'kelpo.wasm')));
+    const texts = engine.texts();
+    const shown = await page.$$eval('[data-text]', (elements) =>
+      elements.map((element) => [element.dataset.text, element.textContent]));
+    // Every text but the help box's stands in the page, once, as the module has it.
+    assert.deepEqual(shown.map(([name]) => name).sort(),
+      Object.keys(texts).filter((name) => name !== 'help-message').sort());
+    for (const [name, text] of shown) assert.equal(text, texts[name], name);
+    assert.equal(await page.title(), texts.caption);
+    // Each number box's label is its own setting's, with the range the run checks.
+    for (const rule of engine.settingRules()) {
+      const label = await page.$eval(`#${rule.name}`, (box) => box.labels[0].textContent);
+      assert.equal(label, texts[`${rule.name}-label`]);
+      assert.ok(label.includes(`${rule.minimum}-${rule.maximum}`), label);
+    }
     await page.click('#help');
-    assert.equal(await read.warning(page), helpLines.join('\n'));
+    assert.equal(await read.warning(page), texts['help-message']);
     await context.close();
   });
 

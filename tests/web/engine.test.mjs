@@ -1,12 +1,12 @@
 // The module under Node, without a page: long random histories give the
 // native engine's bytes, and the module's memory holds up under them.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { loadEngine } from '../../web/engine.js';
-import { replay, webDir } from './support.mjs';
+import { replay, root, webDir } from './support.mjs';
 
 // A small generator of its own, so a failure can be run again.
 function generator(seed) {
@@ -73,4 +73,19 @@ test('each setting of the table is checked by the run as the table says', async 
     }
   }
   assert.throws(() => engine.run({ time: 1, phrases: ['x'], width: '60', height: '14' }), /breakage/);
+});
+
+test('the dialog\'s words and warnings are spelled once, in their header', async () => {
+  const engine = await loadEngine(readFileSync(join(webDir, 'kelpo.wasm')));
+  const texts = [...Object.values(engine.texts()), ...engine.settingRules().map((rule) => rule.warning),
+    engine.tooManyPhrasesWarning()];
+  assert.ok(texts.length > 10 && texts.every((text) => text.length > 0));
+  const lines = texts.flatMap((text) => text.split('\n'));
+  // The sources of the dialog, the page and kelpo-dive; the tests keep their own copies.
+  for (const folder of ['app', 'app/res', 'web', 'cli']) {
+    for (const name of readdirSync(join(root, folder)).filter((n) => /\.(cpp|h|rc|js|mjs|html)$/.test(n))) {
+      const source = readFileSync(join(root, folder, name), 'utf8');
+      for (const line of lines) assert.ok(!source.includes(line), `${folder}/${name} spells "${line}"`);
+    }
+  }
 });
