@@ -82,6 +82,23 @@ export function crc32(bytes) {
   return (c ^ 0xffffffff) >>> 0;
 }
 
+// Bytes with their CRC-32 after them, in base64url.
+function withCheck(bytes) {
+  const checkedBytes = new Uint8Array(bytes.length + 4);
+  checkedBytes.set(bytes);
+  new DataView(checkedBytes.buffer).setUint32(bytes.length, crc32(bytes), true);
+  return base64url(checkedBytes);
+}
+
+// The bytes of withCheck's text, or a throw when the check fails.
+function checked(form) {
+  const all = fromBase64url(form);
+  if (all.length < 5) throw new Error('too short');
+  const bytes = all.subarray(0, all.length - 4);
+  if (crc32(bytes) !== new DataView(all.buffer, bytes.length, 4).getUint32(0, true)) throw new Error('damaged');
+  return bytes;
+}
+
 const deflate = (bytes) => pipe(bytes, new CompressionStream('deflate-raw'), Infinity);
 const inflate = (bytes) => pipe(bytes, new DecompressionStream('deflate-raw'), MAX_UNPACKED);
 const fromJson = (bytes) => JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes));
@@ -127,22 +144,12 @@ const DECODERS = new Map([
     if (!Array.isArray(rows) || rows[0] !== 1) throw new Error('not a history');
     return startsOf(rows.slice(1));
   }],
-  ['2', async (form) => {
-    const bytes = fromBase64url(form);
-    if (bytes.length < 5) throw new Error('too short');
-    const packed = bytes.subarray(0, bytes.length - 4);
-    const check = new DataView(bytes.buffer, bytes.byteOffset + packed.length, 4).getUint32(0, true);
-    if (crc32(packed) !== check) throw new Error('damaged');
-    return startsOf(fromJson(await inflate(packed)));
-  }],
+  ['2', async (form) => startsOf(fromJson(await inflate(checked(form))))],
 ]);
 
 export async function encodeHistory(starts) {
   const packed = await deflate(new TextEncoder().encode(JSON.stringify(rowsOf(starts))));
-  const bytes = new Uint8Array(packed.length + 4);
-  bytes.set(packed);
-  new DataView(bytes.buffer).setUint32(packed.length, crc32(packed), true);
-  return `${LINK_VERSION}.${base64url(bytes)}`;
+  return `${LINK_VERSION}.${withCheck(packed)}`;
 }
 
 // The starts a fragment (without "#") holds; throws on anything else.

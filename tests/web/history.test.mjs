@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import {
   LINK_VERSION, MAX_STARTS, commandLine, crc32, decodeHistory, encodeHistory, shellQuote,
 } from '../../web/history.js';
-import { OLD_LINK } from './old-link.mjs';
+import { OLD_LINKS } from './old-link.mjs';
 
 const defaults = { settings: [60, 14, 3], phrases: ['なんで', '羨ましい'] };
 const start = (over) => ({ time: 1000, width: '60', height: '14', breakage: '3', phrases: defaults.phrases, ...over });
@@ -33,8 +33,8 @@ test('a history comes back as it went in, lone surrogates and all', async () => 
   assert.deepEqual(await decodeHistory(fragment), starts);
 });
 
-test('a link of the first version still opens to its history', async () => {
-  assert.deepEqual(await decodeHistory(OLD_LINK.fragment), OLD_LINK.starts);
+test('links of earlier versions still open to their histories', async () => {
+  for (const { fragment, starts } of OLD_LINKS) assert.deepEqual(await decodeHistory(fragment), starts);
   // Any history in the first version's form, too.
   const rows = [1, [5, '60', '14', '3', ['a']], [6, '61', '14', '3']];
   assert.deepEqual(await decodeHistory(packOld(rows)), [

@@ -8,13 +8,13 @@ import { dirname } from 'node:path';
 import { inflateRawSync } from 'node:zlib';
 import { describe, test } from 'node:test';
 
-import { encodeHistory } from '../../web/history.js';
+import { LINK_VERSION, encodeHistory } from '../../web/history.js';
 import {
   diveTool, download, engineWarning, loadPhrases, openPage, read, replay, setClock, setPhrases, setSettings,
   shareReady, start,
   useBrowserAndServer,
 } from './support.mjs';
-import { OLD_LINK } from './old-link.mjs';
+import { OLD_LINKS } from './old-link.mjs';
 
 const session = useBrowserAndServer();
 
@@ -46,7 +46,7 @@ describe('the link and the command line', () => {
       assert.equal(await start(page), null);
       const bytes = (await download(page, '#save-sjis')).bytes;
       const link = await linkOf(page);
-      assert.ok(link.startsWith(url()) && link.includes('#2.'), link);
+      assert.ok(link.startsWith(url()) && link.includes(`#${LINK_VERSION}.`), link);
       assert.equal(await page.inputValue('#command'), 'kelpo-dive --seed 1234');
       assert.deepEqual(runCommand(await page.inputValue('#command')),
         (await download(page, '#save-utf8')).bytes);
@@ -161,14 +161,16 @@ describe('the link and the command line', () => {
   });
 
   for (const [where, url] of session.targets) {
-    test(`a link of the first version opens to the same dive, page ${where}`, async () => {
-      const { context, page, errors } = await openPage(session.browser, url() + '#' + OLD_LINK.fragment);
-      assert.equal(await read.warning(page), null);
-      assert.deepEqual((await download(page, '#save-sjis')).bytes, replay(OLD_LINK.starts));
-      // Its link is made again in today's version, for the same history.
-      assert.match(await linkOf(page), /#2\./);
-      assert.deepEqual(errors, []);
-      await context.close();
+    test(`links of earlier versions open to the same dive, page ${where}`, async () => {
+      for (const { fragment, starts } of OLD_LINKS) {
+        const { context, page, errors } = await openPage(session.browser, url() + '#' + fragment);
+        assert.equal(await read.warning(page), null);
+        assert.deepEqual((await download(page, '#save-sjis')).bytes, replay(starts), fragment);
+        // Its link is made again in today's version, for the same history.
+        assert.match(await linkOf(page), new RegExp(`#${LINK_VERSION}\\.`));
+        assert.deepEqual(errors, []);
+        await context.close();
+      }
     });
   }
 
@@ -197,7 +199,7 @@ describe('the link and the command line', () => {
     const link = await linkOf(made.page);
     await made.context.close();
     // One character changed in the middle of the history.
-    const at = link.indexOf('#2.') + 20;
+    const at = link.indexOf(`#${LINK_VERSION}.`) + 20;
     const damaged = link.slice(0, at) + (link[at] === 'A' ? 'B' : 'A') + link.slice(at + 1);
     for (const address of [session.server.url + '#1.not-a-history', damaged]) {
       const { context, page } = await openPage(session.browser, address);

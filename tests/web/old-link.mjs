@@ -1,8 +1,8 @@
-// A link as the page made it in the first link version, and the history it
+// Links as the page made them in earlier link versions, and the history each
 // holds: such links must keep opening to the same dive.
 const list = ['なんで買ったんだろう？', '羨ましい', 'ﾁｸｼｮｳ'];
 
-export const OLD_LINK = {
+const firstVersion = {
   fragment: '1.jY-9akJBEIVfJZwmzYC7ev25IL7IZZtLGjFgkRS2c4k2QVJYpIuBFAkiKjF_hbMvM0XSzSvIWhlCwOkO5_B9TOGp8O1G1' +
     'my1O7kjtBwIPgOhASqgvNBqpvz88_qp_KQ8P8RHrabKE9vNQfiOL8pR-V75BgSLbPJlsjNZmWwRwv-G48oTzjpuBEI9LfKkN3m3eGf' +
     'yZnFmcWyyAaF_fX4FQrfslcPLi26t7IFwrMmdI2QJUm-C4BJpOABhdOr9pvk_NOWlVrfKkv6VD4sPJmuEEPY',
@@ -15,3 +15,5 @@ export const OLD_LINK = {
     { time: 1734567901, width: '40', height: '25', breakage: '0', phrases: ['ぬるぽ', 'ｶﾞｯ'] },
   ],
 };
+
+export const OLD_LINKS = [firstVersion];
