@@ -22,10 +22,13 @@ TEST_PACKAGES := libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xaut
 WEB_PACKAGES := lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 chromium fonts-monapo
 # binaryen is never installed: clang would run its wasm-opt unasked, and the
 # module's size would then depend on the machine.
-PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES)
+# The release files (make dist) and their checks.
+DIST_PACKAGES := zip unzip help2man lintian file dpkg-dev man-db
+PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES) $(DIST_PACKAGES)
 
 .PHONY: all deps deps-run native asan win run test test-native test-win bench startup fuzz \
-  monkey screenshot clean web web-build test-web bench-web
+  monkey screenshot clean web web-build test-web bench-web dist test-dist test-reproducible \
+  install uninstall
 
 all: native win
 
@@ -129,5 +132,54 @@ screenshot: win
 startup: win
 	bench/startup/run-startup.sh $(WIN)
 
+# The release files, from build folders of their own ($(BUILD)/dist) that
+# hold no tests. Every time in them is the last commit's.
+DIST       ?= dist
+DIST_BUILD := $(BUILD)/dist
+# kelpo-dive built as Debian builds its programs: checked string functions,
+# read-only relocations bound at start.
+NATIVE_RELEASE_FLAGS := -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
+  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now"
+dist: export SOURCE_DATE_EPOCH := $(or $(SOURCE_DATE_EPOCH),$(shell git log -1 --format=%ct 2>/dev/null))
+dist: deps
+	@[ -n "$$SOURCE_DATE_EPOCH" ] || { echo "make dist: no git history to take the release time from; set SOURCE_DATE_EPOCH" >&2; exit 1; }
+	cmake -S . -B $(DIST_BUILD)/native -DCMAKE_BUILD_TYPE=Release -DKELPO_TESTS=OFF $(NATIVE_RELEASE_FLAGS)
+	cmake --build $(DIST_BUILD)/native -j $(JOBS)
+	cmake -S . -B $(DIST_BUILD)/win -DCMAKE_BUILD_TYPE=Release -DKELPO_TESTS=OFF \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+	cmake --build $(DIST_BUILD)/win -j $(JOBS) --target kelpo
+	rm -rf $(DIST_BUILD)/web
+	cmake -S . -B $(DIST_BUILD)/wasm -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-wasi.cmake -DKELPO_WEB_OUT=$(abspath $(DIST_BUILD)/web)
+	cmake --build $(DIST_BUILD)/wasm -j $(JOBS)
+	scripts/dist.sh $(DIST_BUILD)/native $(DIST_BUILD)/win $(DIST_BUILD)/web $(DIST)
+
+# The release files' checks; the Wine one compares the zip's kelpo.exe with
+# the native build's kelpo-dive, driven by the Windows build's test driver.
+test-dist: dist win native
+	tests/dist/check-dist.sh $(DIST) $(WIN) $(NATIVE)
+
+# Two make dist runs from fresh clones of the last commit, byte for byte.
+test-reproducible: deps
+	tests/dist/reproducible.sh $(JOBS)
+
+# kelpo-dive, its man page and documents under PREFIX (DESTDIR honoured);
+# make uninstall removes what the last make install listed.
+PREFIX        ?= /usr/local
+INSTALL_BUILD := $(BUILD)/install
+install:
+	$(call install-missing,cmake make g++ help2man)
+	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELPO_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(NATIVE_RELEASE_FLAGS)
+	cmake --build $(INSTALL_BUILD) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_BUILD) --strip
+
+uninstall:
+	@[ -f $(INSTALL_BUILD)/install_manifest.txt ] || \
+	  { echo "make uninstall: $(INSTALL_BUILD)/install_manifest.txt is missing: nothing was installed from this clone" >&2; exit 1; }
+	xargs -d '\n' rm -fv <$(INSTALL_BUILD)/install_manifest.txt
+	@sed -n 's|/copyright$$||p' $(INSTALL_BUILD)/install_manifest.txt | xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
+
+# Deletes every build folder and the release files.
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(DIST)

@@ -34,7 +34,12 @@ function replaceOnce(text, pattern, replacement, what) {
   return result;
 }
 
-const html = replaceOnce(read('index.html'), '@KELPO_VERSION@', version, 'version mark');
+// Both pages carry the licence, as every release file does.
+const licence = readFileSync(join(here, '..', 'LICENSE'), 'utf8');
+if (licence.includes('--')) fail('LICENSE holds "--", which would end the comment it goes into');
+const html = replaceOnce(
+  replaceOnce(read('index.html'), '@KELPO_VERSION@', version, 'version mark'),
+  /^<!DOCTYPE html>\n/, () => `<!DOCTYPE html>\n<!--\nkelpo ${version}\n\n${licence}-->\n`, 'doctype line');
 
 // The served page carries its policy too, for a host that sends no headers;
 // frame-ancestors only works as a header, and a meta tag holding it is

@@ -1,0 +1,83 @@
+#!/bin/bash
+# Packs the release files into OUT from the release builds (make dist builds
+# them first): kelpo.exe in a zip with its read-me and the licence, the
+# self-contained page, the page as a static site (a folder and its zip),
+# kelpo-dive's Debian package, and SHA256SUMS. Every name carries the
+# version that kelpo-dive --version prints; every time in a file is
+# SOURCE_DATE_EPOCH's (the last commit's).
+#   dist.sh NATIVE_BUILD WIN_BUILD WEB_OUT OUT
+set -euo pipefail
+[ $# -eq 4 ] || { echo "usage: $0 NATIVE_BUILD WIN_BUILD WEB_OUT OUT" >&2; exit 2; }
+root=$(cd "$(dirname "$0")/.." && pwd)
+native=$(realpath "$1") win=$(realpath "$2") web=$(realpath "$3") out=$(realpath -m "$4")
+
+die() { echo "dist: $*" >&2; exit 1; }
+[ -n "${SOURCE_DATE_EPOCH:-}" ] || die "SOURCE_DATE_EPOCH is not set (make dist takes it from the last commit)"
+for tool in zip cpack sha256sum; do
+  command -v "$tool" >/dev/null || die "$tool is missing (make deps installs it)"
+done
+# Member times of the zips are local times: the same on every machine in UTC.
+export TZ=UTC LC_ALL=C
+umask 022
+
+dive=$native/cli/kelpo-dive
+[ -x "$dive" ] || die "no kelpo-dive at $dive"
+version=$("$dive" --version)
+version=${version#kelpo-dive }
+[[ $version =~ ^[0-9]+(\.[0-9]+)*$ ]] || die "kelpo-dive --version gives no version: $version"
+exe=$win/app/kelpo.exe
+page=$web/kelpo.html
+[ -f "$exe" ] || die "no kelpo.exe at $exe"
+[ -f "$page" ] && [ -f "$web/index.html" ] || die "no page in $web"
+[ -f "$native/cli/kelpo-dive.1.gz" ] || die "kelpo-dive has no man page: help2man is missing (make deps installs it)"
+
+stage=$native/dist-stage
+rm -rf "$out" "$stage"
+mkdir -p "$out" "$stage"
+
+# A zip that depends only on the names, modes and contents of its files:
+# members in name order, each with the release time, no owner or extra
+# fields, no folder entries.
+make_zip() {  # ZIP DIR PATH...
+  local zip=$1 dir=$2
+  shift 2
+  (cd "$dir"
+   find "$@" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+   find "$@" -type f | sort | zip -X -D -9 -q "$zip" -@)
+}
+crlf() { sed 's/\r*$/\r/' "$@"; }
+
+# kelpo.exe with a read-me and the licence as Notepad opens them everywhere:
+# UTF-8 with a byte-order mark, CR LF.
+windows=$stage/windows
+mkdir -p "$windows"
+install -m 755 "$exe" "$windows/kelpo.exe"
+{ printf '\357\273\277'; sed "s/@VERSION@/$version/g" "$root/packaging/windows/README.txt" | crlf; } \
+  >"$windows/README.txt"
+crlf "$root/LICENSE" >"$windows/LICENSE.txt"
+chmod 644 "$windows/README.txt" "$windows/LICENSE.txt"
+make_zip "$out/kelpo-$version-windows-x64.zip" "$windows" kelpo.exe README.txt LICENSE.txt
+
+install -m 644 "$page" "$out/kelpo-$version.html"
+
+# The served page: whatever the web build wrote beside index.html, but the
+# self-contained page, which has a file of its own.
+site=kelpo-web-$version
+mkdir -p "$out/$site"
+(cd "$web" && find . -type f ! -name kelpo.html -printf '%P\n') | while read -r name; do
+  install -D -m 644 "$web/$name" "$out/$site/$name"
+done
+install -m 644 "$root/LICENSE" "$out/$site/LICENSE.txt"
+make_zip "$out/$site.zip" "$out" "$site"
+
+rm -rf "$native/package"
+(cd "$native" && cpack -G DEB >/dev/null) || die "cpack could not make kelpo-dive's package"
+debs=("$native"/package/kelpo-dive_"$version"_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || die "cpack made no kelpo-dive_${version}_*.deb"
+install -m 644 "${debs[0]}" "$out/"
+
+(cd "$out" && find . -type f -printf '%P\n' | sort | xargs -d '\n' sha256sum) >"$stage/SHA256SUMS"
+mv "$stage/SHA256SUMS" "$out/SHA256SUMS"
+rm -rf "$stage"
+echo "dist: kelpo $version in $out:"
+(cd "$out" && ls -1p | sed 's/^/  /')
