@@ -1,0 +1,118 @@
+#!/bin/bash
+# Checks the release files that make dist wrote: the names and SHA256SUMS,
+# the licence in each, the Windows zip's kelpo.exe under Wine against the
+# build's kelpo-dive, the read-me as Notepad needs it, the static site and
+# its zip, and the Debian package (unpacked, run, its man page, lintian).
+#   check-dist.sh DIST WIN_BUILD NATIVE_BUILD
+set -u
+[ $# -eq 3 ] || { echo "usage: $0 DIST WIN_BUILD NATIVE_BUILD" >&2; exit 2; }
+root=$(cd "$(dirname "$0")/../.." && pwd)
+dist=$(realpath "$1") win=$(realpath "$2") native=$(realpath "$3")
+dive=$native/cli/kelpo-dive
+version=$("$dive" --version) && version=${version#kelpo-dive }
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelpo-dist.XXXXXX") || exit 1
+trap 'rm -rf "$tmp"' EXIT
+
+failures=0
+fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
+pass() { echo "ok   $*"; }
+# The licence's text, whatever the line ends.
+has_licence() { tr -d '\r' <"$1" | grep -qzF "$(cat "$root/LICENSE")"; }
+
+cd "$dist" || exit 1
+zip=kelpo-$version-windows-x64.zip html=kelpo-$version.html site=kelpo-web-$version
+deb=kelpo-dive_${version}_amd64.deb
+
+# Exactly the release files, each named with the version, each in SHA256SUMS.
+expected=$(printf '%s\n' SHA256SUMS "$zip" "$html" "$site/" "$site.zip" "$deb" | sort)
+[ "$(ls -1p | sort)" = "$expected" ] && pass "the release files, named with version $version" ||
+  fail "dist holds $(ls -1p | tr '\n' ' '), not $(echo $expected)"
+listed=$(awk '{print $2}' SHA256SUMS | sort)
+present=$(find . -type f ! -name SHA256SUMS -printf '%P\n' | sort)
+if [ "$listed" = "$present" ] && sha256sum --quiet -c SHA256SUMS; then
+  pass "SHA256SUMS lists every file and verifies"
+else
+  fail "SHA256SUMS does not list exactly the files, or does not verify"
+fi
+
+# The Windows zip: three files, the program the build made, text for Notepad.
+unzip -q "$zip" -d "$tmp/windows" || fail "$zip does not unpack"
+members=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+[ "$members" = "LICENSE.txt README.txt kelpo.exe " ] && pass "$zip holds kelpo.exe, README.txt, LICENSE.txt" ||
+  fail "$zip holds $members"
+for text in README.txt LICENSE.txt; do
+  file=$tmp/windows/$text
+  # Every line ends in CR LF; the read-me is UTF-8 with a byte-order mark.
+  if [ ! -s "$file" ] || grep -q -v $'\r$' "$file" || [ "$(tail -c 2 "$file" | od -An -tx1 | tr -d ' ')" != 0d0a ]; then
+    fail "$zip: $text has a line not ended by CR LF"
+  else
+    pass "$zip: $text has CR LF lines"
+  fi
+done
+readme=$tmp/windows/README.txt
+if [ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] && iconv -f UTF-8 -t UTF-8 "$readme" >/dev/null &&
+   grep -q "kelpo $version" "$readme" && grep -q 'インストール不要' "$readme" && grep -q 'No installation needed' "$readme"; then
+  pass "$zip: README.txt is UTF-8 with a byte-order mark, in Japanese and English, version $version"
+else
+  fail "$zip: README.txt is not UTF-8 with a byte-order mark naming kelpo $version in both languages"
+fi
+has_licence "$tmp/windows/LICENSE.txt" && pass "$zip: the licence" || fail "$zip: LICENSE.txt is not LICENSE"
+
+# The self-contained page and the site: the licence in each page, the
+# policy in a meta tag, the site's zip holding the folder as it is.
+for page in "$html" "$site/index.html"; do
+  has_licence "$page" && grep -q "^kelpo $version$" "$page" && pass "$page carries the licence and version $version" ||
+    fail "$page lacks the licence or version $version"
+  grep -q '<meta http-equiv="Content-Security-Policy" content="default-src '"'none'"'; ' "$page" &&
+    pass "$page carries its content policy" || fail "$page has no content policy in a meta tag"
+done
+has_licence "$site/LICENSE.txt" && pass "$site/ holds the licence" || fail "$site/ has no LICENSE.txt"
+unzip -q "$site.zip" -d "$tmp/site" && diff -r "$site" "$tmp/site/$site" >&2 &&
+  [ "$(unzip -Z1 "$site.zip" | grep -cv "^$site/")" = 0 ] &&
+  pass "$site.zip holds $site/ as it is" || fail "$site.zip differs from $site/"
+
+# The Debian package, unpacked: its program, its man page, its copyright.
+pkg=$tmp/deb
+if dpkg-deb -x "$deb" "$pkg"; then
+  got=$("$pkg/usr/bin/kelpo-dive" --version)
+  [ "$got" = "kelpo-dive $version" ] && pass "$deb: kelpo-dive --version says $got" ||
+    fail "$deb: kelpo-dive --version says '$got'"
+  man=$pkg/usr/share/man/man1/kelpo-dive.1.gz
+  page_text=$(MANWIDTH=80 man -l "$man" 2>"$tmp/man.err" | col -b)
+  # The man page holds every option of the packaged program's --help.
+  missing=
+  for option in $("$pkg/usr/bin/kelpo-dive" --help | grep -oE '(^| )--?[a-z][a-z-]*' | sort -u); do
+    grep -qe "$option" <<<"$page_text" || missing="$missing $option"
+  done
+  if [ -n "$page_text" ] && [ ! -s "$tmp/man.err" ] && [ -z "$missing" ] && grep -q "kelpo-dive $version" <<<"$page_text"; then
+    pass "$deb: man -l shows every option of --help and version $version"
+  else
+    fail "$deb: the man page lacks${missing:- nothing of --help} (or version $version, or man said: $(head -c 200 "$tmp/man.err"))"
+  fi
+  copyright=$pkg/usr/share/doc/kelpo-dive/copyright
+  if head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' &&
+     grep -q '^License: Expat$' "$copyright" &&
+     cmp -s <(sed -n '/^Permission/,$p' "$root/LICENSE" | sed 's/^$/./; s/^/ /') <(sed -n '/^ Permission/,$p' "$copyright"); then
+    pass "$deb: the copyright file, machine-readable, with the licence"
+  else
+    fail "$deb: usr/share/doc/kelpo-dive/copyright is not LICENSE in Debian's machine-readable form"
+  fi
+else
+  fail "$deb does not unpack"
+fi
+# Errors and warnings alike: the package has none.
+lintian --pedantic "$deb" >"$tmp/lintian" 2>&1
+if grep -E '^[EW]: ' "$tmp/lintian" >&2; then fail "$deb: lintian reports the lines above"; else
+  pass "$deb: lintian reports no error or warning"; fi
+
+# The zip's kelpo.exe is the build's and dives as the native kelpo-dive.
+if "$root/tests/wine/run-in-wine.sh" --locale ja_JP.UTF-8 "$root/tests/wine/dive-exact.sh" \
+     "$win/tests/wine/kelpo-ui-test.exe" "$tmp/windows/kelpo.exe" "$dive" >"$tmp/wine.log" 2>&1; then
+  pass "$zip: kelpo.exe under Wine dives as kelpo-dive does ($(grep -c 'same bytes' "$tmp/wine.log") chains)"
+else
+  cat "$tmp/wine.log" >&2
+  fail "$zip: kelpo.exe under Wine does not dive as kelpo-dive does"
+fi
+
+[ $failures -eq 0 ] && echo "release files: all checks passed" || echo "release files: $failures checks failed" >&2
+[ $failures -eq 0 ]
