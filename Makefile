@@ -73,7 +73,7 @@ run: deps-run
 	cmake --build $(RUN_WIN) -j $(JOBS) --target kelpo
 	@scripts/open-kelpo.sh $(RUN_WIN)/app/kelpo.exe $(RUN_NATIVE)/cli/kelpo-dive
 
-test: test-native test-win test-web
+test: test-native test-win test-web test-dist test-reproducible
 
 test-native: native asan
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
@@ -154,17 +154,20 @@ dist: deps
 	cmake --build $(DIST_BUILD)/wasm -j $(JOBS)
 	scripts/dist.sh $(DIST_BUILD)/native $(DIST_BUILD)/win $(DIST_BUILD)/web $(DIST)
 
-# The release files' checks; the Wine one compares the zip's kelpo.exe with
-# the native build's kelpo-dive, driven by the Windows build's test driver.
+# The release files' checks (the Wine one compares the zip's kelpo.exe with
+# the native build's kelpo-dive, driven by the Windows build's test driver),
+# then make install and uninstall in a folder of their own.
 test-dist: dist win native
 	tests/dist/check-dist.sh $(DIST) $(WIN) $(NATIVE)
+	tests/dist/check-install.sh $(JOBS)
 
 # Two make dist runs from fresh clones of the last commit, byte for byte.
 test-reproducible: deps
 	tests/dist/reproducible.sh $(JOBS)
 
 # kelpo-dive, its man page and documents under PREFIX (DESTDIR honoured);
-# make uninstall removes what the last make install listed.
+# make uninstall removes what the last make install listed (give it the same
+# DESTDIR).
 PREFIX        ?= /usr/local
 INSTALL_BUILD := $(BUILD)/install
 install:
@@ -177,8 +180,10 @@ install:
 uninstall:
 	@[ -f $(INSTALL_BUILD)/install_manifest.txt ] || \
 	  { echo "make uninstall: $(INSTALL_BUILD)/install_manifest.txt is missing: nothing was installed from this clone" >&2; exit 1; }
-	xargs -d '\n' rm -fv <$(INSTALL_BUILD)/install_manifest.txt
-	@sed -n 's|/copyright$$||p' $(INSTALL_BUILD)/install_manifest.txt | xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
+	@while read -r file || [ -n "$$file" ]; do \
+	  rm -fv "$(DESTDIR)$$file"; \
+	  case $$file in */doc/kelpo-dive/*) rmdir "$(DESTDIR)$${file%/*}" 2>/dev/null || true;; esac; \
+	done <$(INSTALL_BUILD)/install_manifest.txt
 
 # Deletes every build folder and the release files.
 clean:

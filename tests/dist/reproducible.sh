@@ -7,6 +7,8 @@
 set -u
 jobs=${1:-2}
 root=$(cd "$(dirname "$0")/../.." && pwd)
+git -C "$root" rev-parse -q --verify HEAD >/dev/null ||
+  { echo "reproducible: $root is not a git clone with a commit to build" >&2; exit 1; }
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelpo-reproducible.XXXXXX") || exit 1
 trap 'rm -rf "$tmp"' EXIT
 
