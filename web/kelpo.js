@@ -20,6 +20,8 @@ const ui = {
   share: $('share'), link: $('dive-link'), copyLink: $('copy-link'), linkRefused: $('link-refused'),
   commandBox: $('command-box'), command: $('command'), commandNote: $('command-note'),
   warning: $('warning'), warningText: $('warning-text'), warningOk: $('warning-ok'),
+  noticeStorage: $('notice-storage'), noticeLink: $('notice-link'), takeLinkForm: $('take-link-form'),
+  noticeOwn: $('notice-own'), bringOwnBack: $('bring-own-back'),
 };
 
 const state = {
@@ -32,6 +34,10 @@ const state = {
   shown: 0,        // how many of them lead up to the dive on show
   dive: null,      // {text, bytes, time} of the dive on show
   linkSerial: 0,
+  stored: null,    // the form's text as this tab last read or wrote it
+  storing: true,   // false while unreadable stored data could not be kept aside
+  linked: null,    // the last start of the link opened, while its form is on offer
+  own: null,       // the visitor's own form, when storage could not keep it
 };
 
 // ---- warnings -------------------------------------------------------------
@@ -118,6 +124,7 @@ function itemIndex(target) {
 
 // Enter in the input box: the text goes on top and stays, selected.
 function addPhrase() {
+  takeOtherTabsForm();
   state.phrases.unshift(ui.input.value);
   if (state.selected >= 0) state.selected += 1;
   renderList();
@@ -132,6 +139,9 @@ function addPhrase() {
 // A double-click, a double tap or Enter on an item: it goes back into the
 // input box and leaves the list.
 function takeBack(index) {
+  const phrase = state.phrases[index];
+  // Another tab changed the list under the pointer: only the same item goes.
+  if (takeOtherTabsForm() && state.phrases[index] !== phrase) return;
   if (index < 0 || index >= state.phrases.length) return;
   ui.input.value = state.phrases[index];
   state.phrases.splice(index, 1);
@@ -210,47 +220,168 @@ ui.list.addEventListener('focus', () => {
 
 // ---- the form in local storage --------------------------------------------
 
-function saveForm() {
-  const form = {
-    version: 1,
-    settings: ui.settings.map((box) => box.value),
-    phrases: state.phrases,
-  };
-  try {
-    localStorage.setItem(STORAGE_KEY, JSON.stringify(form));
-  } catch {
-    // Storage may be off or full: the page works on without it.
-  }
+// The form: {version: 1, settings: [texts], phrases: [texts]}. Beside it the
+// visitor's own form while a link's is in use, and stored data this page
+// could not read, kept rather than overwritten.
+const OWN_KEY = 'kelpo.form.own';
+const UNREADABLE_KEY = 'kelpo.form.unreadable';
+
+// Storage may be off or full: the page works on without it.
+function readStored(key) {
+  try { return localStorage.getItem(key); } catch { return null; }
+}
+function writeStored(key, value) {
+  try { localStorage.setItem(key, value); return true; } catch { return false; }
+}
+function dropStored(key) {
+  try { localStorage.removeItem(key); } catch { /* nothing kept, nothing to drop */ }
 }
 
-function loadForm() {
+// A stored form's {settings, phrases}, or null when the text is not one.
+function parseForm(text) {
   try {
-    const form = JSON.parse(localStorage.getItem(STORAGE_KEY));
+    const form = JSON.parse(text);
     const texts = (list) => Array.isArray(list) && list.every((t) => typeof t === 'string');
-    if (form && form.version === 1 && texts(form.settings) && form.settings.length === 3 &&
+    if (form && form.version === 1 && texts(form.settings) && form.settings.length === ui.settings.length &&
         texts(form.phrases)) {
-      return form;
+      return { settings: form.settings, phrases: form.phrases };
     }
   } catch {
-    // Unreadable: the defaults.
+    // Not JSON: not a form.
   }
   return null;
 }
 
+const formText = () => JSON.stringify({
+  version: 1, settings: ui.settings.map((box) => box.value), phrases: state.phrases,
+});
+
+function saveForm() {
+  if (!state.storing) return;
+  const text = formText();
+  if (writeStored(STORAGE_KEY, text)) state.stored = text;
+}
+
+// Puts unreadable stored data under a key of its own (the first free one, or
+// the one already holding it); null when there is no room for it.
+function keepUnreadable(text) {
+  for (let n = 1; n <= 100; ++n) {
+    const key = n === 1 ? UNREADABLE_KEY : `${UNREADABLE_KEY}.${n}`;
+    const held = readStored(key);
+    if (held === text) return key;
+    if (held === null) return writeStored(key, text) ? key : null;
+  }
+  return null;
+}
+
+// The stored form, or null for the defaults; unreadable data is kept aside
+// and the visitor told, and while it cannot be kept nothing is saved over it.
+function loadForm() {
+  const text = readStored(STORAGE_KEY);
+  if (text === null) return null;
+  const form = parseForm(text);
+  if (form) {
+    state.stored = text;
+    return form;
+  }
+  const key = keepUnreadable(text);
+  state.storing = key !== null;
+  notify(ui.noticeStorage, key !== null
+    ? `保存されていたリストと設定が読めなかったので初期設定で開きました。読めなかったデータはこのブラウザのローカルストレージの ${key} に残してあります。`
+    : '保存されていたリストと設定が読めず、別に残す場所もないので、このページは初期設定で開き、何も保存しません。');
+  return null;
+}
+
 function fillForm(settings, phrases) {
+  const selected = state.phrases[state.selected];
   ui.settings.forEach((box, i) => { box.value = settings[i]; });
   state.phrases = [...phrases];
-  state.selected = -1;
+  // The selection stays where the same item still is.
+  state.selected = state.phrases[state.selected] === selected ? state.selected : -1;
   renderList();
 }
 
-for (const box of ui.settings) box.addEventListener('input', saveForm);
+// Another tab saved since this one last read or wrote: take its form first,
+// so that nothing added there is lost here. True when the form changed.
+function takeOtherTabsForm() {
+  if (!state.storing) return false;
+  const text = readStored(STORAGE_KEY);
+  if (text === null || text === state.stored) return false;
+  const form = parseForm(text);
+  if (!form) return false;
+  state.stored = text;
+  fillForm(form.settings, form.phrases);
+  return true;
+}
+
+addEventListener('storage', (event) => {
+  if (event.key === STORAGE_KEY) takeOtherTabsForm();
+  if (event.key === OWN_KEY) showOwnForm();
+});
+
+for (const box of ui.settings) {
+  box.addEventListener('input', () => {
+    const typed = box.value;
+    if (takeOtherTabsForm()) box.value = typed;
+    saveForm();
+  });
+}
 
 ui.defaults.addEventListener('click', () => {
   fillForm(state.defaults.settings.map(String), state.defaults.phrases);
   ui.input.value = '';
   saveForm();
   say('初期設定に戻しました。');
+});
+
+// A line above the form; empty text hides it.
+function notify(line, text) {
+  line.querySelector('span').textContent = text;
+  line.hidden = text === '';
+}
+
+// A link's dive came from the link's own list and settings: offer to go on
+// from them (the engine already stands where the link left it).
+function offerLinkForm(linked) {
+  const same = ui.settings.every((box, i) => box.value === linkedSettings(linked)[i]) &&
+    linked.phrases.length === state.phrases.length && linked.phrases.every((p, i) => p === state.phrases[i]);
+  if (same) return;
+  state.linked = linked;
+  notify(ui.noticeLink, 'このダイブはリンクのリストと設定から出たものです。次のダイブ開始は、今のフォーム（自分のリストと設定）で続きます。');
+}
+
+const linkedSettings = (start) => state.engine.settingRules().map((rule) => start[rule.name]);
+
+ui.takeLinkForm.addEventListener('click', () => {
+  // The visitor's own form is kept (the first one, if links were taken before).
+  if (parseForm(readStored(OWN_KEY)) === null) {
+    if (!writeStored(OWN_KEY, formText())) state.own = formText();
+  }
+  fillForm(linkedSettings(state.linked), state.linked.phrases);
+  saveForm();
+  notify(ui.noticeLink, '');
+  showOwnForm();
+  say('リンクのリストと設定にしました。');
+});
+
+function ownForm() {
+  return parseForm(readStored(OWN_KEY)) ?? (state.own ? parseForm(state.own) : null);
+}
+
+function showOwnForm() {
+  notify(ui.noticeOwn, ownForm() ? 'リンクのリストと設定にする前の、自分のリストと設定を残してあります。' : '');
+}
+
+ui.bringOwnBack.addEventListener('click', () => {
+  const own = ownForm();
+  if (own) {
+    fillForm(own.settings, own.phrases);
+    saveForm();
+    say('自分のリストと設定に戻しました。');
+  }
+  dropStored(OWN_KEY);
+  state.own = null;
+  showOwnForm();
 });
 
 // ---- starting a dive ------------------------------------------------------
@@ -452,6 +583,7 @@ async function openLink(fragment) {
   ui.status.textContent = '';
   // Its last start was refused: that warning, as the dialog showed it then.
   if (last && !last.ok) warn(last.text);
+  if (starts.length > 0) offerLinkForm(starts[starts.length - 1]);
   if (state.dive) await updateShare();
 }
 
@@ -478,6 +610,7 @@ async function main() {
   const form = loadForm();
   fillForm(form ? form.settings : state.defaults.settings.map(String),
     form ? form.phrases : state.defaults.phrases);
+  showOwnForm();
   if (location.hash.length > 1) await openLink(location.hash.slice(1));
   ui.start.disabled = false;
   if (!ui.warning.open) ui.input.focus();

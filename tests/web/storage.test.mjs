@@ -1,0 +1,138 @@
+// The form in the browser's storage: nothing a visitor had is overwritten
+// unread, two tabs keep each other's phrases, and a link's list and settings
+// can be taken up and the visitor's own brought back.
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+
+import { encodeHistory } from '../../web/history.js';
+import { download, openPage, read, replay, setClock, start, useBrowserAndServer } from './support.mjs';
+
+const session = useBrowserAndServer();
+
+const KEY = 'kelpo.form';
+const stored = (page, key = KEY) => page.evaluate((k) => localStorage.getItem(k), key);
+const formOf = (settings, phrases) => JSON.stringify({ version: 1, settings, phrases });
+
+// A context whose storage holds these items before the page first opens.
+async function contextWith(items) {
+  const context = await session.browser.newContext({ acceptDownloads: true });
+  await context.addInitScript((entries) => {
+    if (sessionStorage.getItem('seeded')) return;
+    sessionStorage.setItem('seeded', '1');
+    for (const [key, value] of entries) localStorage.setItem(key, value);
+  }, Object.entries(items));
+  return context;
+}
+
+async function add(page, phrase) {
+  await page.fill('#phrase-input', phrase);
+  await page.press('#phrase-input', 'Enter');
+}
+
+describe('the form in storage', () => {
+  test('unreadable stored data is kept under a key of its own and the visitor told', async () => {
+    const unreadable = [
+      '{"version":1,"settings":["60","14"', formOf(['60', '14', '3'], ['ok']).replace('"version":1', '"version":2'),
+      formOf(['60', '14'], ['ok']), formOf(['60', '14', '3'], ['ok', 7]), '"just a string"',
+    ];
+    for (const text of unreadable) {
+      const context = await contextWith({ [KEY]: text, 'kelpo.form.unreadable': 'older' });
+      const { page } = await openPage(session.browser, session.server.url, { context });
+      assert.deepEqual(await read.settings(page), ['60', '14', '3'], text);
+      assert.match(await page.textContent('#notice-storage'), /読めなかったので初期設定で開きました.*kelpo\.form\.unreadable\.2/);
+      assert.equal(await page.isVisible('#notice-storage'), true);
+      await add(page, '新しい');
+      assert.equal(await stored(page, 'kelpo.form.unreadable.2'), text);
+      assert.equal(await stored(page, 'kelpo.form.unreadable'), 'older');
+      assert.equal(JSON.parse(await stored(page)).phrases[0], '新しい');
+      // Opened again, the new form reads and nothing is kept twice.
+      await page.reload();
+      await page.waitForSelector('html[data-ready]');
+      assert.equal(await page.isVisible('#notice-storage'), false);
+      assert.equal(await stored(page, 'kelpo.form.unreadable.3'), null);
+      await context.close();
+    }
+  });
+
+  test('a phrase added in one tab is not lost when the other saves, and shows there', async () => {
+    const context = await session.browser.newContext();
+    const { page: one } = await openPage(session.browser, session.server.url, { context });
+    const { page: two } = await openPage(session.browser, session.server.url, { context });
+    const defaults = await read.phrases(one);
+    await add(one, '一つ目のタブ');
+    await two.waitForFunction(() => document.querySelector('#phrases li')?.textContent === '一つ目のタブ');
+    await add(two, '二つ目のタブ');
+    await one.fill('#width', '70');
+    const both = ['二つ目のタブ', '一つ目のタブ', ...defaults];
+    await one.waitForFunction((n) => document.querySelectorAll('#phrases li').length === n, both.length);
+    for (const page of [one, two]) assert.deepEqual(await read.phrases(page), both);
+    await two.waitForFunction(() => document.getElementById('width').value === '70');
+    // Taken back in one tab, gone from the other.
+    await two.dblclick('#phrases li:nth-child(2)');
+    await one.waitForFunction((n) => document.querySelectorAll('#phrases li').length === n, both.length - 1);
+    assert.deepEqual(await read.phrases(one), both.filter((p) => p !== '一つ目のタブ'));
+    assert.deepEqual(JSON.parse(await stored(one)), { version: 1, settings: ['70', '14', '3'],
+      phrases: both.filter((p) => p !== '一つ目のタブ') });
+    await context.close();
+  });
+
+  test('the next write in a tab that has not heard of the other\'s yet keeps both', async () => {
+    const context = await session.browser.newContext();
+    const { page: one } = await openPage(session.browser, session.server.url, { context });
+    const { page: two } = await openPage(session.browser, session.server.url, { context });
+    // The other tab's save, as if its storage event were still on its way.
+    await one.evaluate(() => {
+      const form = JSON.parse(localStorage.getItem('kelpo.form') ?? 'null') ?? { version: 1,
+        settings: ['60', '14', '3'], phrases: [...document.querySelectorAll('#phrases li')].map((li) => li.textContent) };
+      form.phrases.unshift('よそのタブ');
+      localStorage.setItem('kelpo.form', JSON.stringify(form));
+    });
+    await add(two, 'このタブ');
+    assert.deepEqual((await read.phrases(two)).slice(0, 2), ['このタブ', 'よそのタブ']);
+    await context.close();
+  });
+
+  test('a link\'s list and settings can be taken up, and the visitor\'s own brought back', async () => {
+    const own = formOf(['77', '22', '1'], ['自分の', 'リスト']);
+    const linkStarts = [
+      { time: 10, width: '40', height: '12', breakage: '0', phrases: ['リンクの'] },
+      { time: 11, width: '41', height: '12', breakage: '5', phrases: ['リンクの', 'リスト'] },
+    ];
+    const link = session.server.url + '#' + await encodeHistory(linkStarts);
+    const context = await contextWith({ [KEY]: own });
+    const { page } = await openPage(session.browser, link, { context, seconds: 12 });
+    assert.equal(await page.isVisible('#notice-link'), true);
+    assert.deepEqual(await read.phrases(page), ['自分の', 'リスト']);
+    await page.click('#take-link-form');
+    assert.deepEqual(await read.settings(page), ['41', '12', '5']);
+    assert.deepEqual(await read.phrases(page), ['リンクの', 'リスト']);
+    assert.equal(await page.isVisible('#notice-link'), false);
+    assert.equal(await stored(page, 'kelpo.form.own'), own);
+    // The next start goes on from the link's history, engine state and all.
+    assert.equal(await start(page), null);
+    assert.deepEqual((await download(page, '#save-sjis')).bytes,
+      replay([...linkStarts, { ...linkStarts[1], time: 12 }]));
+
+    // Kept over a reload without the link, until brought back.
+    await page.goto(session.server.url);
+    await page.waitForSelector('html[data-ready]');
+    assert.deepEqual(await read.phrases(page), ['リンクの', 'リスト']);
+    await page.click('#bring-own-back');
+    assert.deepEqual(await read.settings(page), ['77', '22', '1']);
+    assert.deepEqual(await read.phrases(page), ['自分の', 'リスト']);
+    assert.equal(await stored(page), own);
+    assert.equal(await stored(page, 'kelpo.form.own'), null);
+    assert.equal(await page.isVisible('#notice-own'), false);
+
+    // A link made from the form already on show offers nothing.
+    await setClock(page, 20);
+    assert.equal(await start(page), null);
+    await page.waitForSelector('#share:not([hidden]):not([aria-busy])', { state: 'attached' });
+    const again = await context.newPage();
+    await again.goto(await page.getAttribute('#dive-link', 'href'));
+    await again.waitForSelector('html[data-ready]');
+    assert.notEqual(await read.output(again), '');
+    assert.equal(await again.isVisible('#notice-link'), false);
+    await context.close();
+  });
+});
