@@ -347,7 +347,7 @@ function offerLinkForm(linked) {
     linked.phrases.length === state.phrases.length && linked.phrases.every((p, i) => p === state.phrases[i]);
   if (same) return;
   state.linked = linked;
-  notify(ui.noticeLink, 'このダイブはリンクのリストと設定から出たものです。次のダイブ開始は、今のフォーム（自分のリストと設定）で続きます。');
+  notify(ui.noticeLink, 'このダイブはリンクのリストと設定から出たものです。この先のダイブは、今のフォーム（自分のリストと設定）で続きます。');
 }
 
 const linkedSettings = (start) => state.engine.settingRules().map((rule) => start[rule.name]);
