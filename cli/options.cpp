@@ -260,17 +260,25 @@ bool EngineSettingTexts(const Options& options, SettingTexts& texts, std::string
 }
 
 std::string Quoted(std::string_view text) {
-  static const char kHex[] = "0123456789abcdef";
   std::string quoted = "'";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      quoted += "\\x";
-      quoted += kHex[byte >> 4];
-      quoted += kHex[byte & 15];
-    } else {
-      quoted += c;
+  auto escape = [&quoted](unsigned char byte) {
+    static const char kHex[] = "0123456789abcdef";
+    quoted += "\\x";
+    quoted += kHex[byte >> 4];
+    quoted += kHex[byte & 15];
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t bad = FindInvalidUtf8(text.substr(i));
+    const std::size_t end = bad == std::string_view::npos ? text.size() : i + bad;
+    for (; i < end; ++i) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      if (byte < 0x20 || byte == 0x7F) {
+        escape(byte);
+      } else {
+        quoted += text[i];
+      }
     }
+    if (i < text.size()) escape(static_cast<unsigned char>(text[i++]));
   }
   return quoted + "'";
 }

@@ -48,8 +48,8 @@ inline constexpr char kArgumentsAreUtf8[] = "arguments are always UTF-8";
 // one line in `error` for a text that is not UTF-8.
 bool EngineSettingTexts(const Options& options, SettingTexts& texts, std::string& error);
 
-// `text` in single quotes, a control byte as \xHH so that a message stays
-// one line.
+// `text` in single quotes for a message, a control byte or a byte that is not
+// UTF-8 as \xHH, so that standard error stays UTF-8 text on one line.
 std::string Quoted(std::string_view text);
 
 // The text of --help.

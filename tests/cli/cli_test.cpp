@@ -275,6 +275,9 @@ TEST(KelpoDive, EachFailureIsOneLineThatSaysWhy) {
       {{"--seed", "abc"}, 2, "--seed needs an integer, not 'abc'" + usage},
       {{"--seed", "1.5"}, 2, "--seed needs an integer, not '1.5'" + usage},
       {{"--seed", ""}, 2, "--seed needs an integer, not ''" + usage},
+      // Standard error stays UTF-8 text on one line, whatever was typed.
+      {{"--seed", "\x83\x6B\x83\x7B"}, 2, "--seed needs an integer, not '\\x83k\\x83{'" + usage},
+      {{"--count", "1\n2\t"}, 2, count + "'1\\x0a2\\x09'" + usage},
       {{"--count", "0"}, 2, count + "'0'" + usage},
       {{"--count", "-2"}, 2, count + "'-2'" + usage},
       {{"--count", "x"}, 2, count + "'x'" + usage},
