@@ -13,10 +13,10 @@
 // it out.
 //   1: base64url of the raw-deflated UTF-8 JSON of [1, row, ...]
 //   2: base64url of the raw-deflated UTF-8 JSON of [row, ...], then the
-//      CRC-32 of the deflated bytes (4 bytes, least significant first). One
-//      changed character changes bits of two neighbouring bytes at most,
-//      which CRC-32 always sees: a damaged link is refused, never read as
-//      another history.
+//      CRC-32 of the mark ("2.") and the deflated bytes (4 bytes, least
+//      significant first). One changed character changes bits of two
+//      neighbouring bytes at most, which CRC-32 always sees: a damaged link
+//      is refused, never read as another history, nor as another version.
 
 export const LINK_VERSION = 2;
 // What browsers and the places people paste links into take.
@@ -82,20 +82,25 @@ export function crc32(bytes) {
   return (c ^ 0xffffffff) >>> 0;
 }
 
-// Bytes with their CRC-32 after them, in base64url.
-function withCheck(bytes) {
+// The CRC-32 of a link's mark ("2.") and its bytes.
+const checkOf = (mark, bytes) => crc32(new Uint8Array([...new TextEncoder().encode(mark), ...bytes]));
+
+// A link: its mark, then its bytes with their check after them, in base64url.
+function withCheck(mark, bytes) {
   const checkedBytes = new Uint8Array(bytes.length + 4);
   checkedBytes.set(bytes);
-  new DataView(checkedBytes.buffer).setUint32(bytes.length, crc32(bytes), true);
-  return base64url(checkedBytes);
+  new DataView(checkedBytes.buffer).setUint32(bytes.length, checkOf(mark, bytes), true);
+  return mark + base64url(checkedBytes);
 }
 
-// The bytes of withCheck's text, or a throw when the check fails.
-function checked(form) {
+// The bytes of withCheck's form (the text after the mark), or a throw when
+// the check fails.
+function checked(mark, form) {
   const all = fromBase64url(form);
   if (all.length < 5) throw new Error('too short');
   const bytes = all.subarray(0, all.length - 4);
-  if (crc32(bytes) !== new DataView(all.buffer, bytes.length, 4).getUint32(0, true)) throw new Error('damaged');
+  const check = new DataView(all.buffer, bytes.length, 4).getUint32(0, true);
+  if (checkOf(mark, bytes) !== check) throw new Error('damaged');
   return bytes;
 }
 
@@ -144,12 +149,12 @@ const DECODERS = new Map([
     if (!Array.isArray(rows) || rows[0] !== 1) throw new Error('not a history');
     return startsOf(rows.slice(1));
   }],
-  ['2', async (form) => startsOf(fromJson(await inflate(checked(form))))],
+  ['2', async (form) => startsOf(fromJson(await inflate(checked('2.', form))))],
 ]);
 
 export async function encodeHistory(starts) {
   const packed = await deflate(new TextEncoder().encode(JSON.stringify(rowsOf(starts))));
-  return `${LINK_VERSION}.${withCheck(packed)}`;
+  return withCheck(`${LINK_VERSION}.`, packed);
 }
 
 // The starts a fragment (without "#") holds; throws on anything else.

@@ -86,7 +86,7 @@ describe('the link and the command line', () => {
     const link = await linkOf(page);
     await context.close();
     // Every start is in it, the refused one too; an unchanged list is not repeated.
-    const packed = Buffer.from(link.split('#2.')[1], 'base64url');
+    const packed = Buffer.from(link.split(`#${LINK_VERSION}.`)[1], 'base64url');
     const rows = JSON.parse(inflateRawSync(packed.subarray(0, -4)));
     assert.deepEqual(rows.map((row) => row.length), [5, 4, 5, 5, 4]);
 
