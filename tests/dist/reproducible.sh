@@ -7,13 +7,14 @@
 set -u
 jobs=${1:-2}
 root=$(cd "$(dirname "$0")/../.." && pwd)
-git -C "$root" rev-parse -q --verify HEAD >/dev/null ||
+head=$(git -C "$root" rev-parse -q --verify HEAD) ||
   { echo "reproducible: $root is not a git clone with a commit to build" >&2; exit 1; }
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelpo-reproducible.XXXXXX") || exit 1
 trap 'rm -rf "$tmp"' EXIT
 
 build() {  # FOLDER UMASK TZ LANG
-  git clone -q "$root" "$1" || exit 1
+  git -c advice.detachedHead=false clone -q "$root" "$1" || exit 1
+  [ "$(git -C "$1" rev-parse HEAD)" = "$head" ] || { echo "FAIL the clone in $1 is not at $head" >&2; exit 1; }
   echo "make dist in $1 (umask $2, TZ=$3, LANG=$4)"
   (cd "$1" && umask "$2" && TZ=$3 LANG=$4 LC_ALL= make dist JOBS="$jobs" >"$tmp/$(basename "$1").log" 2>&1) || {
     tail -n 30 "$tmp/$(basename "$1").log" >&2
