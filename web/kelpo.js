@@ -12,7 +12,7 @@ const DOUBLE_TAP_MS = 400;
 
 const $ = (id) => document.getElementById(id);
 const ui = {
-  input: $('phrase-input'), list: $('phrases'), output: $('output'),
+  input: $('phrase-input'), list: $('phrases'), output: $('output'), outputMore: $('output-more'),
   settings: [$('width'), $('height'), $('breakage')],
   start: $('start'), clear: $('clear'), help: $('help'), defaults: $('defaults'),
   copy: $('copy'), saveSjis: $('save-sjis'), saveUtf8: $('save-utf8'), status: $('status'),
@@ -393,6 +393,23 @@ function calendarTime() {
 function show(dive) {
   state.dive = dive;
   ui.output.value = dive.text;
+  showOverflow();
+}
+
+// A dive wider than its box (on a phone) says that it goes on to the right,
+// until it is scrolled to its end.
+function showOverflow() {
+  const box = ui.output;
+  ui.outputMore.hidden = box.scrollLeft + box.clientWidth >= box.scrollWidth - 1;
+}
+for (const event of ['scroll', 'input']) ui.output.addEventListener(event, showOverflow);
+addEventListener('resize', showOverflow);
+
+// A refused start: the box the warning is about comes into view behind it.
+function showOffender(warning) {
+  const rules = state.engine.settingRules();
+  const index = rules.findIndex((rule) => rule.warning === warning);
+  (index >= 0 ? ui.settings[index] : ui.list).scrollIntoView({ block: 'center' });
 }
 
 function runStart(start) {
@@ -415,6 +432,7 @@ ui.start.addEventListener('click', () => {
   };
   const result = runStart(start);
   if (!result.ok) {
+    showOffender(result.text);
     warn(result.text);  // nothing else changes
     return;
   }
@@ -424,6 +442,7 @@ ui.start.addEventListener('click', () => {
 ui.clear.addEventListener('click', () => {
   ui.input.value = '';
   ui.output.value = '';
+  showOverflow();
   state.phrases = [];
   state.selected = -1;
   renderList();

@@ -145,6 +145,44 @@ describe('the page itself', () => {
     });
   }
 
+  test('on a phone the start button is on the first screen, a wide dive says it scrolls, a warning shows its box', async () => {
+    const inView = (page, selector) => page.$eval(selector, (e) => {
+      const r = e.getBoundingClientRect();
+      // Seen, not under the start button that stays at the bottom edge.
+      const start = document.getElementById('start').getBoundingClientRect();
+      const covered = e.id !== 'start' && r.bottom > start.top && r.top < start.bottom;
+      return r.top >= 0 && r.bottom <= innerHeight && !covered &&
+        document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2) === e;
+    });
+    for (const [width, height] of [[360, 740], [1280, 900]]) {
+      const { context, page } = await openPage(session.browser, session.server.url, {
+        viewport: { width, height }, hasTouch: width === 360,
+      });
+      assert.equal(await inView(page, '#start'), true, `${width}: start button`);
+      assert.equal(await start(page), null);
+      // 60 columns: wider than a phone's box, narrower than a desktop's.
+      assert.equal(await page.isVisible('#output-more'), width === 360, `${width}: overflow sign`);
+      if (width === 360) {
+        await page.$eval('#output', (box) => { box.scrollLeft = box.scrollWidth; box.dispatchEvent(new Event('scroll')); });
+        await page.waitForSelector('#output-more', { state: 'hidden' });
+      }
+      for (const [id, value] of [['width', '1'], ['height', '99'], ['breakage', '10']]) {
+        await page.fill(`#${id}`, value);
+        await page.$eval('footer', (f) => f.scrollIntoView());
+        assert.notEqual(await start(page), null);
+        await page.click('#warning-ok');
+        assert.equal(await inView(page, `#${id}`), true, `${width}: ${id} after its warning`);
+        await page.fill(`#${id}`, { width: '60', height: '14', breakage: '3' }[id]);
+      }
+      await page.click('#clear');
+      await page.$eval('footer', (f) => f.scrollIntoView());
+      assert.notEqual(await start(page), null);
+      await page.click('#warning-ok');
+      assert.equal(await inView(page, '#phrases'), true, `${width}: list after its warning`);
+      await context.close();
+    }
+  });
+
   test('the warning box is a modal dialog that takes the focus and gives it back', async () => {
     const { context, page } = await openPage(session.browser, session.server.url);
     await page.focus('#help');
