@@ -105,7 +105,10 @@ lintian --pedantic "$deb" >"$tmp/lintian" 2>&1
 if grep -E '^[EW]: ' "$tmp/lintian" >&2; then fail "$deb: lintian reports the lines above"; else
   pass "$deb: lintian reports no error or warning"; fi
 
-# The zip's kelpo.exe is the build's and dives as the native kelpo-dive.
+# The zip's kelpo.exe is the one the Wine tests of the Windows build drive,
+# byte for byte, and it dives as the native kelpo-dive does.
+cmp -s "$tmp/windows/kelpo.exe" "$win/app/kelpo.exe" && pass "$zip: kelpo.exe is the Windows build's, byte for byte" ||
+  fail "$zip: kelpo.exe differs from $win/app/kelpo.exe, which the Wine tests ran"
 if "$root/tests/wine/run-in-wine.sh" --locale ja_JP.UTF-8 "$root/tests/wine/dive-exact.sh" \
      "$win/tests/wine/kelpo-ui-test.exe" "$tmp/windows/kelpo.exe" "$dive" >"$tmp/wine.log" 2>&1; then
   pass "$zip: kelpo.exe under Wine dives as kelpo-dive does ($(grep -c 'same bytes' "$tmp/wine.log") chains)"
