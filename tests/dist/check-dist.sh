@@ -100,6 +100,22 @@ if dpkg-deb -x "$deb" "$pkg"; then
 else
   fail "$deb does not unpack"
 fi
+# Nothing of this machine in any file, unpacked or compressed: not the
+# clone's folder, not the build folders, not the host's name (when it is long
+# enough not to be a word of the texts).
+mkdir -p "$tmp/all"
+cp -r "$tmp/windows" "$tmp/deb" "$site" "$html" "$tmp/all/" 2>/dev/null
+find "$tmp/all" -name '*.gz' -exec sh -c 'zcat "$1" >"$1.text"' sh {} \;
+machine=(-e "$root" -e "$native" -e "$win")
+[ ${#HOME} -gt 1 ] && machine+=(-e "$HOME/")
+host=$(hostname 2>/dev/null)
+[ ${#host} -ge 6 ] && machine+=(-e "$host")
+if leaks=$(grep -rlaF "${machine[@]}" "$tmp/all"); then
+  fail "these files hold a path or name of this machine: ${leaks//$tmp\/all\//}"
+else
+  pass "no file holds this clone's path, a build folder or the host's name"
+fi
+
 # Errors and warnings alike: the package has none.
 lintian --pedantic "$deb" >"$tmp/lintian" 2>&1
 if grep -E '^[EW]: ' "$tmp/lintian" >&2; then fail "$deb: lintian reports the lines above"; else
