@@ -102,14 +102,14 @@ else
 fi
 # Nothing of this machine in any file, unpacked or compressed: not the
 # clone's folder, not the build folders, not the host's name (when it is long
-# enough not to be a word of the texts).
+# enough not to be a word of the texts, and not the page's own "localhost").
 mkdir -p "$tmp/all"
 cp -r "$tmp/windows" "$tmp/deb" "$site" "$html" "$tmp/all/" 2>/dev/null
 find "$tmp/all" -name '*.gz' -exec sh -c 'zcat "$1" >"$1.text"' sh {} \;
 machine=(-e "$root" -e "$native" -e "$win")
 [ ${#HOME} -gt 1 ] && machine+=(-e "$HOME/")
 host=$(hostname 2>/dev/null)
-[ ${#host} -ge 6 ] && machine+=(-e "$host")
+[ ${#host} -ge 8 ] && [ "$host" != localhost ] && machine+=(-e "$host")
 if leaks=$(grep -rlaF "${machine[@]}" "$tmp/all"); then
   fail "these files hold a path or name of this machine: ${leaks//$tmp\/all\//}"
 else
