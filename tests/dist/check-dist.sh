@@ -102,7 +102,7 @@ else
 fi
 # Nothing of this machine in any file, unpacked or compressed: not the
 # clone's folder, not the build folders, not the host's name (when it is long
-# enough not to be a word of the texts, and not the page's own "localhost").
+# enough not to be a word of the texts, and not "localhost", which code may name).
 mkdir -p "$tmp/all"
 cp -r "$tmp/windows" "$tmp/deb" "$site" "$html" "$tmp/all/" 2>/dev/null
 find "$tmp/all" -name '*.gz' -exec sh -c 'zcat "$1" >"$1.text"' sh {} \;
