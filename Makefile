@@ -11,24 +11,40 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 WINE_JOBS ?= 2
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
-# What `make run` needs: a host compiler (kelpo-dive, the icon encoder), the
-# cross compiler, Wine with its fonts, the Japanese face, xdpyinfo.
-RUN_PACKAGES := cmake make g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-  wine wine64 fonts-wine fonts-ipafont-gothic x11-utils
-# What the tests, benchmarks and the screenshot need on top.
-TEST_PACKAGES := libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth \
-  imagemagick libfaketime clang libclang-rt-14-dev valgrind
-# The page and its tests.
-WEB_PACKAGES := lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 chromium fonts-monapo
-# binaryen is never installed: clang would run its wasm-opt unasked, and the
-# module's size would then depend on the machine.
-# The release files (make dist) and their checks.
-DIST_PACKAGES := zip unzip help2man lintian file dpkg-dev man-db
-PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES) $(DIST_PACKAGES)
+# Each target installs what it uses. The host compiler builds kelpo-dive and,
+# for the Windows build, the icon encoder.
+HOST_PACKAGES := cmake make g++
+CROSS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+# Wine with its fonts and the Japanese face.
+WINE_PACKAGES := wine wine64 fonts-wine fonts-ipafont-gothic
+# What `make run` needs: both programs, Wine, xdpyinfo.
+RUN_PACKAGES := $(HOST_PACKAGES) $(CROSS_PACKAGES) $(WINE_PACKAGES) x11-utils
+# The native build with its tests (GoogleTest, Google Benchmark, valgrind;
+# xdpyinfo for make run's script).
+NATIVE_PACKAGES := $(HOST_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev valgrind x11-utils
+# The Windows build with its tests: GoogleTest's sources for the cross
+# compiler, Wine on a virtual display.
+WIN_PACKAGES := $(HOST_PACKAGES) $(CROSS_PACKAGES) $(WINE_PACKAGES) googletest xvfb xauth
+SCREENSHOT_PACKAGES := imagemagick libfaketime
+FUZZ_PACKAGES := $(HOST_PACKAGES) clang libclang-rt-14-dev
+# The page (Node runs its build script and serves it) and the face it names
+# first after Windows' own; binaryen is never installed: clang would run its
+# wasm-opt unasked, and the module's size would then depend on the machine.
+WEB_PACKAGES := cmake make clang lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 \
+  fonts-monapo
+# The page's tests drive a browser.
+WEB_TEST_PACKAGES := chromium
+# The release files (make dist) and their checks: both programs and the page.
+DIST_PACKAGES := $(HOST_PACKAGES) $(CROSS_PACKAGES) $(WEB_PACKAGES) \
+  zip unzip help2man lintian file dpkg-dev man-db
+PACKAGES := $(sort $(RUN_PACKAGES) $(NATIVE_PACKAGES) $(WIN_PACKAGES) $(SCREENSHOT_PACKAGES) \
+  $(FUZZ_PACKAGES) $(WEB_PACKAGES) $(WEB_TEST_PACKAGES) $(DIST_PACKAGES))
+NODE_CHECK := command -v node >/dev/null || missing="$$missing nodejs";
+NPM_CHECK := command -v npm >/dev/null || missing="$$missing npm";
 
-.PHONY: all deps deps-run native asan win run test test-native test-win bench startup fuzz \
-  monkey screenshot clean web web-build test-web bench-web dist test-dist test-reproducible \
-  install uninstall
+.PHONY: all deps deps-run deps-native deps-win deps-screenshot deps-fuzz deps-web deps-web-test \
+  deps-dist native asan win run test test-native test-win bench startup fuzz monkey screenshot \
+  clean web web-build test-web bench-web dist test-dist test-reproducible install uninstall
 
 all: native win
 
@@ -43,20 +59,41 @@ install-missing = @missing=$$(for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || e
 	fi
 
 deps:
-	$(call install-missing,$(PACKAGES),command -v node >/dev/null || missing="$$missing nodejs npm";)
+	$(call install-missing,$(PACKAGES),$(NODE_CHECK) $(NPM_CHECK))
 
 deps-run:
 	$(call install-missing,$(RUN_PACKAGES))
 
-native: deps
+deps-native:
+	$(call install-missing,$(NATIVE_PACKAGES))
+
+deps-win:
+	$(call install-missing,$(WIN_PACKAGES))
+
+deps-screenshot:
+	$(call install-missing,$(SCREENSHOT_PACKAGES))
+
+deps-fuzz:
+	$(call install-missing,$(FUZZ_PACKAGES))
+
+deps-web:
+	$(call install-missing,$(WEB_PACKAGES),$(NODE_CHECK))
+
+deps-web-test:
+	$(call install-missing,$(WEB_TEST_PACKAGES),$(NPM_CHECK))
+
+deps-dist:
+	$(call install-missing,$(DIST_PACKAGES),$(NODE_CHECK))
+
+native: deps-native
 	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(NATIVE) -j $(JOBS)
 
-asan: deps
+asan: deps-native
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKELPO_SANITIZE=ON
 	cmake --build $(ASAN) -j $(JOBS)
 
-win: deps
+win: deps-win
 	cmake -S . -B $(WIN) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 	  -DKELPO_DIVE_PROGRAM=$(CURDIR)/$(NATIVE)/cli/kelpo-dive
@@ -85,7 +122,7 @@ test-win: win native
 
 # The page: the engine as WebAssembly, written to $(WEB) (index.html with its
 # files, and the self-contained kelpo.html).
-web-build: deps
+web-build: deps-web
 	cmake -S . -B $(WASM) -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-wasi.cmake -DKELPO_WEB_OUT=$(abspath $(WEB))
 	cmake --build $(WASM) -j $(JOBS)
@@ -94,15 +131,15 @@ web-build: deps
 web: web-build
 	node web/serve.mjs $(WEB) $(WEB_PORT)
 
-tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
+tests/web/node_modules/.package-lock.json: tests/web/package-lock.json | deps-web-test
 	npm ci --prefix tests/web --no-audit --no-fund
 
-test-web: native web-build tests/web/node_modules/.package-lock.json
-	KELPO_WEB=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/cli/kelpo-dive \
+test-web: native web-build deps-web-test tests/web/node_modules/.package-lock.json
+	KELPO_WEB_DIR=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/cli/kelpo-dive \
 	  node --test --test-concurrency=2 tests/web/
 
-bench-web: native web-build tests/web/node_modules/.package-lock.json
-	KELPO_WEB=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/cli/kelpo-dive \
+bench-web: native web-build deps-web-test tests/web/node_modules/.package-lock.json
+	KELPO_WEB_DIR=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/cli/kelpo-dive \
 	  node tests/web/bench-web.mjs
 
 # Google Benchmark natively, then the same worst-case ratio from the native
@@ -114,7 +151,7 @@ bench: native win
 
 # Long sessions: make fuzz FUZZ_SECONDS=600, make monkey MONKEY_ACTIONS=20000.
 FUZZ_SECONDS ?= 300
-fuzz: deps
+fuzz: deps-fuzz
 	fuzz/run-fuzzer.sh $(FUZZ_SECONDS)
 
 MONKEY_ACTIONS ?= 20000
@@ -126,7 +163,7 @@ monkey: win
 # folder; make screenshot SCREENSHOT_OUT=docs/screenshot.png replaces the
 # tracked one.
 SCREENSHOT_OUT ?= $(WIN)/screenshot.png
-screenshot: win
+screenshot: win deps-screenshot
 	tests/wine/screenshot.sh $(WIN)/tests/wine/kelpo-ui-test.exe $(WIN)/app/kelpo.exe $(SCREENSHOT_OUT)
 
 startup: win
@@ -141,7 +178,7 @@ DIST_BUILD := $(BUILD)/dist
 NATIVE_RELEASE_FLAGS := -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
   -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now"
 dist: export SOURCE_DATE_EPOCH := $(or $(SOURCE_DATE_EPOCH),$(shell git log -1 --format=%ct 2>/dev/null))
-dist: deps
+dist: deps-dist
 	@[ -n "$$SOURCE_DATE_EPOCH" ] || { echo "make dist: no git history to take the release time from; set SOURCE_DATE_EPOCH" >&2; exit 1; }
 	cmake -S . -B $(DIST_BUILD)/native -DCMAKE_BUILD_TYPE=Release -DKELPO_TESTS=OFF $(NATIVE_RELEASE_FLAGS)
 	cmake --build $(DIST_BUILD)/native -j $(JOBS)
@@ -162,7 +199,7 @@ test-dist: dist win native
 	tests/dist/check-install.sh $(JOBS)
 
 # Two make dist runs from fresh clones of the last commit, byte for byte.
-test-reproducible: deps
+test-reproducible: deps-dist
 	tests/dist/reproducible.sh $(JOBS)
 
 # kelpo-dive, its man page and documents under PREFIX (DESTDIR honoured);

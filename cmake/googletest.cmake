@@ -7,9 +7,6 @@ include(GoogleTest)
 # one test for the whole executable in a cross build, so that nothing runs
 # the program at build time and the emulator starts once.
 function(kelpo_add_gtest target)
-  if(MINGW)
-    target_link_options(${target} PRIVATE -static)  # no runtime DLLs in the prefix
-  endif()
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES TIMEOUT 300 LABELS engine)

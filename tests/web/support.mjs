@@ -11,7 +11,7 @@ import { chromium } from 'playwright-core';
 import { startServer } from '../../web/serve.mjs';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-export const webDir = process.env.KELPO_WEB ?? join(root, 'build/web');
+export const webDir = process.env.KELPO_WEB_DIR ?? join(root, 'build/web');
 export const diveTool = process.env.KELPO_DIVE ?? join(root, 'build/native/cli/kelpo-dive');
 export const replayTool = process.env.KELPO_REPLAY ?? join(dirname(diveTool), '../tests/web/kelpo-replay');
 export const fileUrl = pathToFileURL(join(webDir, 'kelpo.html')).href;
