@@ -9,6 +9,7 @@
 #include "kelpo/dialog_texts.h"
 #include "kelpo/dive.h"
 #include "kelpo/messages.h"
+#include "setting_boxes.h"
 #include "texts.h"
 #include "winui/app.h"
 #include "winui/paint_dc.h"
@@ -43,9 +44,9 @@ void CKelpoDlg::DoDataExchange(winui::CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_PHRASES, m_phrases);
   DDX_Control(pDX, IDC_PHRASE_INPUT, m_phraseInput);
-  DDX_Control(pDX, IDC_BREAKAGE, m_breakage);
-  DDX_Control(pDX, IDC_HEIGHT, m_height);
-  DDX_Control(pDX, IDC_WIDTH, m_width);
+  for (int i = 0; i < kelpo::kSettingCount; ++i) {
+    DDX_Control(pDX, SettingBoxId(kelpo::kSettingRules[i].name), m_settings[i]);
+  }
   DDX_Control(pDX, IDC_OUTPUT, m_output);
 }
 
@@ -63,10 +64,11 @@ BOOL CKelpoDlg::OnInitDialog() {
   ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
+  // The run state now holds each setting's initial value.
   kelpo::ResetDiveState();
-  m_width.SetText(std::to_wstring(kelpo::DiveSettings.width).c_str());
-  m_height.SetText(std::to_wstring(kelpo::DiveSettings.height).c_str());
-  m_breakage.SetText(std::to_wstring(kelpo::DiveSettings.breakage).c_str());
+  for (int i = 0; i < kelpo::kSettingCount; ++i) {
+    m_settings[i].SetText(std::to_wstring(kelpo::kSettingRules[i].initial).c_str());
+  }
 
   m_phraseInput.SetFocus();
 
@@ -119,9 +121,12 @@ void CKelpoDlg::OnStartDive() {
   const int count = m_phrases.GetCount();
   for (int i = 0; i < count; ++i) phrases.push_back(Cp932FromWide(ItemText(m_phrases, i)));
 
+  std::string settings[kelpo::kSettingCount];
+  for (int i = 0; i < kelpo::kSettingCount; ++i)
+    settings[i] = Cp932FromWide(WindowText(m_settings[i]));
   const kelpo::DiveResult result =
-      kelpo::RunDive(Cp932FromWide(WindowText(m_width)), Cp932FromWide(WindowText(m_height)),
-                     Cp932FromWide(WindowText(m_breakage)), phrases);
+      kelpo::RunDive(settings[kelpo::kWidthSetting], settings[kelpo::kHeightSetting],
+                     settings[kelpo::kBreakageSetting], phrases);
   if (!result.producedText) {
     WarnCp932(result.text);  // the output box keeps its text
     return;

@@ -1,4 +1,4 @@
-// The main dialog: the phrase list, the three settings, the dive output.
+// The main dialog: the phrase list, the engine's settings, the dive output.
 //
 // Keys: Enter adds the input box's text to the list (on a focused button it
 // clicks the button, in the output box it breaks the line); Esc and the
@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "kelpo/settings.h"
 #include "resource.h"
 #include "winui/controls.h"
 #include "winui/dialog.h"
@@ -37,9 +38,7 @@ class CKelpoDlg : public winui::CDialog {
  private:
   winui::CListBox m_phrases;
   winui::CEdit m_phraseInput;
-  winui::CEdit m_breakage;
-  winui::CEdit m_height;
-  winui::CEdit m_width;
+  winui::CEdit m_settings[kelpo::kSettingCount];  // in the order of kelpo::kSettingRules
   winui::CEdit m_output;
   HICON m_hIcon;  // shared by the system: never destroyed
 };

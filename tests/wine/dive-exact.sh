@@ -19,17 +19,22 @@ chains=0
 for args in "$KELPO_WINE_TMP"/chain-*.args; do
   [ -e "$args" ] || break
   base=${args%.args}
-  { read -r second; read -r count; read -r width; read -r height; read -r breakage
-    read -r encoding; } <"$args"
-  "$dive" --seed "$second" --count "$count" --width "$width" --height "$height" \
-    --breakage "$breakage" --encoding "$encoding" --phrases "$base.phrases" >"$base.expected" || {
+  # The second, the count, the encoding, then one NAME=TEXT line per setting.
+  settings=() shown=
+  { read -r second; read -r count; read -r encoding
+    while IFS= read -r line; do
+      settings+=("--${line%%=*}" "${line#*=}")
+      shown+="${shown:+ }$line"
+    done; } <"$args"
+  "$dive" --seed "$second" --count "$count" "${settings[@]}" --encoding "$encoding" \
+    --phrases "$base.phrases" >"$base.expected" || {
     echo "dive-exact: kelpo-dive failed for $(basename "$base")" >&2
     status=1
     continue
   }
   chains=$((chains + 1))
   if cmp -s "$base.expected" "$base.dive"; then
-    echo "$(basename "$base"): $count starts from second $second, $width/$height/$breakage, $encoding: same bytes"
+    echo "$(basename "$base"): $count starts from second $second, $shown, $encoding: same bytes"
   else
     echo "FAIL $(basename "$base"): kelpo.exe and kelpo-dive --seed $second --count $count differ" >&2
     cmp "$base.expected" "$base.dive" >&2

@@ -17,25 +17,23 @@ void check_default_list_dive(const std::wstring &text, int width, int height,
 void successful_runs(const Suite &suite) {
   App app(suite.exe);
   struct Case {
-    const wchar_t *width, *height, *breakage;
-    int w, h;
+    SettingTexts settings;
+    int w, h;  // the dive text's size
   };
   // "060" also shows that the boxes are not rewritten with the parsed values;
   // 2^32 + 60 wraps to 60 only when the whole text reaches the run.
   const Case cases[] = {
-      {L"60", L"14", L"3", 60, 14},
-      {L"30", L"10", L"0", 30, 10},
-      {L"100", L"30", L"9", 100, 30},
-      {L"060", L"10", L"", 60, 10},
-      {L"4294967356", L"30", L"5", 60, 30},
+      {{{"width", L"60"}, {"height", L"14"}, {"breakage", L"3"}}, 60, 14},
+      {{{"width", L"30"}, {"height", L"10"}, {"breakage", L"0"}}, 30, 10},
+      {{{"width", L"100"}, {"height", L"30"}, {"breakage", L"9"}}, 100, 30},
+      {{{"width", L"060"}, {"height", L"10"}, {"breakage", L""}}, 60, 10},
+      {{{"width", L"4294967356"}, {"height", L"30"}, {"breakage", L"5"}}, 60, 30},
   };
   ui::set_text(app.control(kInput), L"そのまま");
   for (const auto &c : cases) {
-    std::string what =
-        "start with " + ui::utf8(c.width) + "/" + ui::utf8(c.height) + "/" + ui::utf8(c.breakage);
-    ui::set_text(app.control(kWidth), c.width);
-    ui::set_text(app.control(kHeight), c.height);
-    ui::set_text(app.control(kBreakage), c.breakage);
+    app.set_settings(c.settings);
+    const SettingTexts shown = app.settings();
+    std::string what = "start with " + describe(shown);
     // The dive replaces all of the box's text.
     ui::set_text(app.control(kOutput), L"前の文\r\n");
     app.press(kStart);
@@ -44,9 +42,7 @@ void successful_runs(const Suite &suite) {
     check_default_list_dive(app.text_of(kOutput), c.w, c.h, what);
     ui::check_eq(app.phrases(), kDefaultPhrases, what + ": the list is unchanged");
     ui::check_eq(app.text_of(kInput), L"そのまま", what + ": the input box is unchanged");
-    ui::check_eq(app.text_of(kWidth), c.width, what + ": the width box is unchanged");
-    ui::check_eq(app.text_of(kHeight), c.height, what + ": the height box is unchanged");
-    ui::check_eq(app.text_of(kBreakage), c.breakage, what + ": the breakage box is unchanged");
+    check_settings(app.settings(), shown, what + ": unchanged");
   }
 }
 
@@ -64,23 +60,24 @@ void refused_runs_keep_the_output(const Suite &suite) {
   ui::check_eq(app.text_of(kOutput), L"手で書いた", "typed into the output box");
 
   struct Case {
-    int control;
+    const char *setting;
     const wchar_t *value;
     const wchar_t *message;
   };
   const Case cases[] = {
-      {kWidth, L"29", kBadWidth},  {kWidth, L"101", kBadWidth},  {kWidth, L"", kBadWidth},
-      {kHeight, L"9", kBadHeight}, {kHeight, L"31", kBadHeight}, {kBreakage, L"10", kBadBreakage},
+      {"width", L"29", kBadWidth},   {"width", L"101", kBadWidth},
+      {"width", L"", kBadWidth},     {"height", L"9", kBadHeight},
+      {"height", L"31", kBadHeight}, {"breakage", L"10", kBadBreakage},
   };
   for (const auto &c : cases) {
-    std::string what = "start with " + std::to_string(c.control) + " = " + ui::quoted(c.value);
-    std::wstring old = app.text_of(c.control);
-    ui::set_text(app.control(c.control), c.value);
+    std::string what = std::string("start with ") + c.setting + " " + ui::quoted(c.value);
+    const SettingTexts before = app.settings();
+    app.set_settings({{c.setting, c.value}});
     app.press(kStart);
     app.expect_warning(c.message, what);
     ui::check_eq(app.text_of(kOutput), L"手で書いた", what + ": the output box keeps its text");
-    ui::check_eq(app.text_of(c.control), c.value, what + ": the box keeps the refused text");
-    ui::set_text(app.control(c.control), old);
+    ui::check_eq(app.settings()[c.setting], c.value, what + ": the box keeps the refused text");
+    app.set_settings(before);
   }
 
   // 31 full-width characters: 62 bytes, two more than the width.

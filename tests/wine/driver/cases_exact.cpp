@@ -29,7 +29,7 @@ void write_file(const std::wstring &path, const std::string &bytes) {
 }
 
 struct Chain {
-  const wchar_t *width, *height, *breakage;
+  SettingTexts settings;
   std::vector<std::wstring> added;  // typed in and added with Enter, in this order
   int presses;
   // Recorded as UTF-8 for kelpo-dive --encoding utf-8, which then converts
@@ -41,9 +41,7 @@ struct Chain {
 // Returns false when the chain did not fit into one second of the clock.
 bool record_chain(const Suite &suite, const Chain &c, const std::wstring &file) {
   App app(suite.exe);
-  ui::set_text(app.control(kWidth), c.width);
-  ui::set_text(app.control(kHeight), c.height);
-  ui::set_text(app.control(kBreakage), c.breakage);
+  app.set_settings(c.settings);
   for (const auto &phrase : c.added) {
     ui::set_text(app.control(kInput), phrase);
     app.focus_on(kInput);
@@ -72,10 +70,10 @@ bool record_chain(const Suite &suite, const Chain &c, const std::wstring &file) 
     if (i > 0) dive += "\r\n";  // kelpo-dive's separator between runs
     dive += c.utf8 ? ui::utf8(texts[i]) : code_page_932(texts[i], "the dive text");
   }
-  const std::string args = std::to_string((long long)second) + "\n" +
-                           std::to_string(c.presses) + "\n" + ui::utf8(c.width) + "\n" +
-                           ui::utf8(c.height) + "\n" + ui::utf8(c.breakage) + "\n" +
-                           (c.utf8 ? "utf-8" : "cp932") + "\n";
+  // kelpo-dive names its options after the settings.
+  std::string args = std::to_string((long long)second) + "\n" + std::to_string(c.presses) + "\n" +
+                     (c.utf8 ? "utf-8" : "cp932") + "\n";
+  for (const auto &[name, text] : app.settings()) args += name + "=" + ui::utf8(text) + "\n";
   write_file(file + L".args", args);
   write_file(file + L".phrases", phrases);
   write_file(file + L".dive", dive);
@@ -88,14 +86,17 @@ void record_chains(const Suite &suite) {
   const std::wstring folder = ui::windows_path(tmp);
   // Each chain in a new process: the run counter starts at 0 as in kelpo-dive.
   const Chain chains[] = {
-      {L"60", L"14", L"3", {}, 3},
-      {L"100", L"30", L"9", {L"ｰーｺﾞ  ダイブ開始", L"ﾁｸｼｮｳー", L"a b  c"}, 4},
-      {L"30", L"10", L"0", {L"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉ"}, 2},
-      {L"045", L"29", L"8", {L"ダイブ"}, 3},
+      {{}, {}, 3},
+      {{{"width", L"100"}, {"height", L"30"}, {"breakage", L"9"}},
+       {L"ｰーｺﾞ  ダイブ開始", L"ﾁｸｼｮｳー", L"a b  c"},
+       4},
+      {{{"width", L"30"}, {"height", L"10"}, {"breakage", L"0"}},
+       {L"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉ"},
+       2},
+      {{{"width", L"045"}, {"height", L"29"}, {"breakage", L"8"}}, {L"ダイブ"}, 3},
       // Typed on other systems: the one-way forms, characters the code page
       // lacks (one "?" each), NEC and IBM duplicates, a user-defined one.
-      {L"60", L"14", L"3",
-       {L"¢£¥¬", L"—‖‾−〜", L"café", L"\U0001F600!", L"∵ⅰ①", L"\uE000"}, 2, true},
+      {{}, {L"¢£¥¬", L"—‖‾−〜", L"café", L"\U0001F600!", L"∵ⅰ①", L"\uE000"}, 2, true},
   };
   int index = 0;
   for (const auto &c : chains) {

@@ -90,7 +90,7 @@ void renamed_program(const Suite &suite) {
     App app(copy, L"dive-tool");
     app.press(kHelpMe);
     app.expect_warning(kHelpText, "たすけて in dive-tool.exe");
-    ui::set_text(app.control(kWidth), L"29");
+    app.set_settings({{"width", L"29"}});
     app.press(kStart);
     app.expect_warning(kBadWidth, "a refused start in dive-tool.exe");
     ui::real_key(app.dialog, VK_F1);

@@ -113,7 +113,7 @@ void ending(const Suite &suite, Ending how) {
       esc_in(kPhrases);
       break;
     case Ending::EscInWidth:
-      esc_in(kWidth);
+      esc_in(setting_box("width"));
       break;
     case Ending::EscOnButton:
       esc_in(kClear);
@@ -133,7 +133,11 @@ void ending(const Suite &suite, Ending how) {
 
 void enter_elsewhere_does_not_end(const Suite &suite) {
   App app(suite.exe);
-  for (int id : {kInput, kWidth, kHeight, kBreakage, kPhrases, kOutput}) {
+  std::vector<int> boxes = {kInput};
+  for (const kelpo::SettingRule &rule : kelpo::kSettingRules)
+    boxes.push_back(setting_box(rule.name));
+  boxes.insert(boxes.end(), {kPhrases, kOutput});
+  for (int id : boxes) {
     app.focus_on(id);
     app.key(VK_RETURN);
   }

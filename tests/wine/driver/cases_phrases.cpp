@@ -36,21 +36,25 @@ void enter_adds_from_each_control(const Suite &suite) {
   App app(suite.exe);
   struct Case {
     int control;
-    const wchar_t *text;
-    const char *name;
+    std::wstring text;
+    std::string name;
   };
-  const Case cases[] = {
-      {kInput, L"ヌボ１", "Enter in the input box"},
-      {kWidth, L"ﾇﾎﾞ 2", "Enter in the width box"},
-      {kHeight, L"ぬぼ３", "Enter in the height box"},
-      {kBreakage, L"nubo 4", "Enter in the breakage box"},
-      {kPhrases, L"ヌボ　５", "Enter in the phrase list"},
-      {kInput, L"", "Enter with an empty input box"},
-      {kInput, L"同じ", "Enter with a text"},
-      {kInput, L"同じ", "Enter again with the same text"},
-  };
+  std::vector<Case> cases = {{kInput, L"ヌボ１", "Enter in the input box"}};
+  // Half-width, full-width and ASCII texts in turn, one number box each.
+  const wchar_t *in_number_boxes[] = {L"ﾇﾎﾞ ", L"ぬぼ", L"nubo "};
+  for (const kelpo::SettingRule &rule : kelpo::kSettingRules) {
+    const size_t n = cases.size();
+    cases.push_back({setting_box(rule.name), in_number_boxes[(n - 1) % 3] + std::to_wstring(n + 1),
+                     std::string("Enter in the ") + rule.name + " box"});
+  }
+  cases.insert(cases.end(), {
+                                {kPhrases, L"ヌボ　５", "Enter in the phrase list"},
+                                {kInput, L"", "Enter with an empty input box"},
+                                {kInput, L"同じ", "Enter with a text"},
+                                {kInput, L"同じ", "Enter again with the same text"},
+                            });
   for (const auto &c : cases) add_by_enter(app, c.control, c.text, c.name);
-  ui::check_eq(app.text_of(kWidth), L"60", "width box after the additions");
+  check_settings(app.settings(), initial_settings(), "after the additions");
 }
 
 void too_many_phrases(const Suite &suite) {
@@ -81,7 +85,7 @@ void take_back(const Suite &suite) {
     std::string what = "double-click on item " + std::to_string(index);
     std::wstring item = expected[index];
     ui::set_text(app.control(kInput), L"消える文");
-    app.focus_on(kWidth);
+    app.focus_on(setting_box("width"));
     app.double_click_item(index);
     ui::wait_until([&] { return app.text_of(kInput) == item; },
                    what + ": the item's text is in the input box");
@@ -108,7 +112,7 @@ void double_click_without_selection(const Suite &suite) {
   HWND list = app.control(kPhrases);
   ui::send(list, LB_SETCURSEL, (WPARAM)-1, 0);
   ui::set_text(app.control(kInput), L"残らない");
-  app.focus_on(kHeight);
+  app.focus_on(setting_box("height"));
   PostMessageW(app.dialog, WM_COMMAND, MAKEWPARAM(kPhrases, LBN_DBLCLK),
                reinterpret_cast<LPARAM>(list));
   app.settle();
@@ -122,16 +126,16 @@ void clear_then_start(const Suite &suite) {
   App app(suite.exe);
   ui::set_text(app.control(kInput), L"入力");
   ui::set_text(app.control(kOutput), L"出力\r\n");
-  ui::set_text(app.control(kWidth), L"45");
+  SettingTexts settings = initial_settings();
+  settings["width"] = L"45";
+  app.set_settings(settings);
   app.press(kClear);
   app.settle();
   app.expect_no_box("クリア");
   ui::check_eq(app.phrases(), {}, "the list after クリア");
   ui::check_eq(app.text_of(kInput), L"", "the input box after クリア");
   ui::check_eq(app.text_of(kOutput), L"", "the output box after クリア");
-  ui::check_eq(app.text_of(kWidth), L"45", "the width box after クリア");
-  ui::check_eq(app.text_of(kHeight), L"14", "the height box after クリア");
-  ui::check_eq(app.text_of(kBreakage), L"3", "the breakage box after クリア");
+  check_settings(app.settings(), settings, "after クリア");
   app.press(kStart);
   app.expect_warning(kNoPhrases, "start after クリア");
 }
@@ -145,7 +149,7 @@ void typed_outside_the_code_page(const Suite &suite) {
   const std::wstring engine_reads = L"\\～－??∵ⅰ";  // 5C 8160 817C ? ? 81E6 FA40
   app.press(kClear);
   app.settle();
-  ui::set_text(app.control(kBreakage), L"0");  // every character on the canvas
+  app.set_settings({{"breakage", L"0"}});  // every character on the canvas
   app.focus_on(kInput);
   ui::post_chars(app.control(kInput), typed);
   app.settle();

@@ -19,20 +19,18 @@ void check_centred(const RECT &inner, const RECT &outer, const std::string &what
 
 struct Snapshot {
   std::vector<std::wstring> phrases;
-  std::wstring width, height, breakage, input, output;
+  SettingTexts settings;
+  std::wstring input, output;
 };
 
 Snapshot snapshot(const App &app) {
-  return {app.phrases(),          app.text_of(kWidth), app.text_of(kHeight),
-          app.text_of(kBreakage), app.text_of(kInput), app.text_of(kOutput)};
+  return {app.phrases(), app.settings(), app.text_of(kInput), app.text_of(kOutput)};
 }
 
 void check_unchanged(const App &app, const Snapshot &before, const std::string &what) {
   Snapshot now = snapshot(app);
   ui::check_eq(now.phrases, before.phrases, what + ": phrase list");
-  ui::check_eq(now.width, before.width, what + ": width box");
-  ui::check_eq(now.height, before.height, what + ": height box");
-  ui::check_eq(now.breakage, before.breakage, what + ": breakage box");
+  check_settings(now.settings, before.settings, what);
   ui::check_eq(now.input, before.input, what + ": input box");
   ui::check_eq(now.output, before.output, what + ": output box");
 }
@@ -40,9 +38,7 @@ void check_unchanged(const App &app, const Snapshot &before, const std::string &
 void state_after_start(const Suite &suite) {
   App app(suite.exe);
   ui::check_eq(app.phrases(), kDefaultPhrases, "phrase list after start");
-  ui::check_eq(app.text_of(kWidth), L"60", "width box");
-  ui::check_eq(app.text_of(kHeight), L"14", "height box");
-  ui::check_eq(app.text_of(kBreakage), L"3", "breakage box");
+  check_settings(app.settings(), initial_settings(), "after start");
   ui::check_eq(app.text_of(kInput), L"", "input box");
   ui::check_eq(app.text_of(kOutput), L"", "output box");
   ui::check(app.focus() == app.control(kInput), "the focus is in the input box");

@@ -27,6 +27,48 @@ const wchar_t kHelpText[] =
 const wchar_t kAboutCaption[] = L"kelpoのﾊﾞｰｼﾞｮﾝ情報";
 const wchar_t kAboutMenuItem[] = L"kelpo のﾊﾞｰｼﾞｮﾝ情報(&A)...";
 
+int setting_box(std::string_view name) {
+  static const std::pair<std::string_view, int> boxes[] = {
+      {"width", kWidth}, {"height", kHeight}, {"breakage", kBreakage}};
+  for (const auto &[setting, id] : boxes)
+    if (setting == name) return id;
+  ui::fail("no number box for the setting " + std::string(name));
+}
+
+SettingTexts initial_settings() {
+  SettingTexts texts;
+  for (const kelpo::SettingRule &rule : kelpo::kSettingRules)
+    texts[rule.name] = std::to_wstring(rule.initial);
+  return texts;
+}
+
+std::string describe(const SettingTexts &texts) {
+  std::string out;
+  for (const auto &[name, text] : texts)
+    out += (out.empty() ? "" : ", ") + name + " " + ui::quoted(text);
+  return out;
+}
+
+void check_settings(const SettingTexts &got, const SettingTexts &want, const std::string &what) {
+  for (const auto &[name, text] : want) {
+    auto it = got.find(name);
+    ui::check(it != got.end(), what + ": no " + name + " box");
+    ui::check_eq(it->second, text, what + ": the " + name + " box");
+  }
+  ui::check_eq((long long)got.size(), (long long)want.size(), what + ": number boxes");
+}
+
+SettingTexts App::settings() const {
+  SettingTexts texts;
+  for (const kelpo::SettingRule &rule : kelpo::kSettingRules)
+    texts[rule.name] = text_of(setting_box(rule.name));
+  return texts;
+}
+
+void App::set_settings(const SettingTexts &texts) const {
+  for (const auto &[name, text] : texts) ui::set_text(control(setting_box(name)), text);
+}
+
 App::App(const std::wstring &exe, const std::wstring &name) : program(exe), name(name) {
   dialog = program.wait_window(L"#32770", L"KTR");
   ui::check(ui::responsive(dialog), "the dialog answers after start");

@@ -2,9 +2,12 @@
 // dialog found, its controls by ID, and the texts it shows.
 #pragma once
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "kelpo/settings.h"
 #include "resource.h"
 #include "ui.h"
 
@@ -13,7 +16,7 @@ namespace driver {
 enum Control : int {
   kStart = IDC_START,
   kOutput = IDC_OUTPUT,
-  kWidth = IDC_WIDTH,
+  kWidth = IDC_WIDTH,  // the number boxes; the scenarios find them by setting_box
   kHeight = IDC_HEIGHT,
   kBreakage = IDC_BREAKAGE,
   kPhrases = IDC_PHRASES,
@@ -24,6 +27,18 @@ enum Control : int {
 };
 
 constexpr int kAboutCommand = IDM_ABOUTBOX;
+
+// The number box of the engine's setting called name (fails for none).
+// Which box belongs to which setting is written out in the driver, not
+// taken from the program, so that a box wired to the wrong setting shows.
+int setting_box(std::string_view name);
+// Number box texts by setting name.
+using SettingTexts = std::map<std::string, std::wstring>;
+// Each setting's initial value, as a new dialog shows it.
+SettingTexts initial_settings();
+// "width 60, height 14, breakage 3"
+std::string describe(const SettingTexts &texts);
+void check_settings(const SettingTexts &got, const SettingTexts &want, const std::string &what);
 
 extern const std::vector<std::wstring> kDefaultPhrases;
 extern const wchar_t kTooMany[];
@@ -48,6 +63,9 @@ class App {
   HWND control(int id) const;
   std::wstring text_of(int id) const { return ui::text(control(id)); }
   std::vector<std::wstring> phrases() const { return ui::list_items(control(kPhrases)); }
+  // Every number box's text; set_settings changes the boxes it names.
+  SettingTexts settings() const;
+  void set_settings(const SettingTexts &texts) const;
   HWND focus() const { return ui::focus_of(program.thread_id()); }
   void focus_on(int id) const;
   // Enter (or another key) posted to the focused control.
