@@ -20,8 +20,9 @@ WINE_PACKAGES := wine wine64 fonts-wine fonts-ipafont-gothic
 # What `make run` needs: both programs, Wine, xdpyinfo.
 RUN_PACKAGES := $(HOST_PACKAGES) $(CROSS_PACKAGES) $(WINE_PACKAGES) x11-utils
 # The native build with its tests (GoogleTest, Google Benchmark, valgrind;
-# xdpyinfo for make run's script).
-NATIVE_PACKAGES := $(HOST_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev valgrind x11-utils
+# xdpyinfo and a virtual display for make run's script).
+NATIVE_PACKAGES := $(HOST_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev valgrind \
+  x11-utils xvfb
 # The Windows build with its tests: GoogleTest's sources for the cross
 # compiler, Wine on a virtual display.
 WIN_PACKAGES := $(HOST_PACKAGES) $(CROSS_PACKAGES) $(WINE_PACKAGES) googletest xvfb xauth
