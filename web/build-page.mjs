@@ -15,14 +15,28 @@ if (!modulePath || !out || !version) {
   process.exit(2);
 }
 
-// Script modules in the order the inlined page needs them, the entry last.
-const scripts = ['history.js', 'engine.js', 'picture.js', 'share.js', 'kelpo.js'];
 const read = (name) => readFileSync(join(here, name), 'utf8');
 
 function fail(message) {
   console.error('build-page: ' + message);
   process.exit(1);
 }
+
+// The script modules, each after those it imports, the entry last: in one
+// inlined script they share one scope, so no two may declare the same name.
+const { scripts } = JSON.parse(read('modules.json'));
+const entry = scripts.at(-1);
+const declared = new Map();
+scripts.forEach((name, at) => {
+  const code = read(name);
+  for (const [, from] of code.matchAll(/^import \{[^}]*\} from '\.\/([a-z-]+\.js)';$/gm)) {
+    if (!scripts.slice(0, at).includes(from)) fail(`${name} imports ${from}, which modules.json does not list before it`);
+  }
+  for (const [, what] of code.matchAll(/^(?:export )?(?:async )?(?:function|class|const|let) ([\w$]+)/gm)) {
+    if (declared.has(what)) fail(`${name} and ${declared.get(what)} both declare ${what}`);
+    declared.set(what, name);
+  }
+});
 
 function replaceOnce(text, pattern, replacement, what) {
   let count = 0;
@@ -37,8 +51,11 @@ function replaceOnce(text, pattern, replacement, what) {
 // Both pages carry the licence, as every release file does.
 const licence = readFileSync(join(here, '..', 'LICENSE'), 'utf8');
 if (licence.includes('--')) fail('LICENSE holds "--", which would end the comment it goes into');
+// The served page fetches every module ahead; the inlined one has none to fetch.
+const preloads = scripts.slice(0, -1).map((name) => `<link rel="modulepreload" href="${name}">\n`).join('');
 const html = replaceOnce(
-  replaceOnce(read('index.html'), '@KELPO_VERSION@', version, 'version mark'),
+  replaceOnce(replaceOnce(read('index.html'), '@KELPO_VERSION@', version, 'version mark'),
+    /^(?=<link rel="preload" href="kelpo\.wasm")/m, preloads, 'module preload'),
   /^<!DOCTYPE html>\n/, () => `<!DOCTYPE html>\n<!--\nkelpo ${version}\n\n${licence}-->\n`, 'doctype line');
 
 // The served page carries its policy too, for a host that sends no headers;
@@ -60,7 +77,7 @@ let bundle = scripts.map((name) => {
     .replace(/^import \{[^}]*\} from '\.\/[a-z-]+\.js';\n/gm, '')
     .replace(/^export (?=(async )?function |class |const |let )/gm, '');
   if (/^\s*(import|export)\b/m.test(code)) fail(`${name}: an import or export the inliner does not know`);
-  if (name === 'kelpo.js') {
+  if (name === entry) {
     code = replaceOnce(code, /^\s*const moduleSource = new URL\('kelpo\.wasm', import\.meta\.url\);$/m,
       `  const moduleSource = Uint8Array.from(atob('${wasm}'), (c) => c.charCodeAt(0));`,
       'module source line');
@@ -88,6 +105,6 @@ let inlined = html.replace(/^<link rel="(modulepreload|preload)"[^>]*>\n/gm, '')
 inlined = replaceOnce(inlined, /<link rel="stylesheet" href="kelpo\.css">/,
   () => `<meta http-equiv="Content-Security-Policy" content="${policy}">\n<style>${style}</style>`,
   'style sheet link');
-inlined = replaceOnce(inlined, /<script type="module" src="kelpo\.js"><\/script>/,
+inlined = replaceOnce(inlined, `<script type="module" src="${entry}"></script>`,
   () => `<script type="module">${bundle}</script>`, 'script element');
 writeFileSync(join(out, 'kelpo.html'), inlined);

@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
 import { startServer } from '../../web/serve.mjs';
-import { diveTool, fileUrl, launch, webDir } from './support.mjs';
+import { diveTool, fileUrl, launch, scriptModules, webDir } from './support.mjs';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 7);
 const RUNS = Number(process.env.BENCH_RUNS ?? 20);  // worst-case runs per round, chained
@@ -20,7 +20,7 @@ const fastest = (xs) => Math.min(...xs);
 const kib = (n) => `${(n / 1024).toFixed(1)} KiB (${n.toLocaleString('en')} bytes)`;
 
 // ---- sizes
-const files = ['index.html', 'kelpo.js', 'engine.js', 'history.js', 'picture.js', 'share.js', 'kelpo.css', 'kelpo.wasm'];
+const files = ['index.html', ...scriptModules, 'kelpo.css', 'kelpo.wasm'];
 const moduleSize = readFileSync(join(webDir, 'kelpo.wasm')).length;
 const gzipped = files.reduce((sum, f) => sum + gzipSync(readFileSync(join(webDir, f)), { level: 9 }).length, 0);
 const inlined = readFileSync(join(webDir, 'kelpo.html'));

@@ -7,8 +7,8 @@ import { describe, test } from 'node:test';
 
 import { POLICY } from '../../web/serve.mjs';
 import {
-  download, loadPhrases, openPage, read, root, setPhrases, setSettings, start, useBrowserAndServer,
-  webDir,
+  download, loadPhrases, openPage, read, root, scriptModules, setPhrases, setSettings, start,
+  useBrowserAndServer, webDir,
 } from './support.mjs';
 
 const session = useBrowserAndServer();
@@ -83,7 +83,7 @@ describe('the page itself', () => {
     const meta = file.match(/<meta http-equiv="Content-Security-Policy" content="([^"]+)">/)[1];
     assert.match(meta, /^default-src 'none'; script-src 'sha256-[^']+' 'wasm-unsafe-eval'; style-src 'sha256-[^']+';/);
     // Nothing inline but the one hashed script and style; no handlers, no eval.
-    for (const name of ['index.html', 'kelpo.html', 'kelpo.js', 'engine.js', 'history.js', 'picture.js', 'share.js']) {
+    for (const name of ['index.html', 'kelpo.html', ...scriptModules]) {
       const text = readFileSync(join(webDir, name), 'utf8');
       assert.doesNotMatch(text, /\son[a-z]+\s*=/i, name);
       assert.doesNotMatch(text, /\beval\(|new Function\(|innerHTML|outerHTML|insertAdjacentHTML|document\.write/, name);

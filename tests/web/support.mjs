@@ -15,6 +15,8 @@ export const webDir = process.env.KELPO_WEB_DIR ?? join(root, 'build/web');
 export const diveTool = process.env.KELPO_DIVE ?? join(root, 'build/native/cli/kelpo-dive');
 export const replayTool = process.env.KELPO_REPLAY ?? join(dirname(diveTool), '../tests/web/kelpo-replay');
 export const fileUrl = pathToFileURL(join(webDir, 'kelpo.html')).href;
+// The page's script modules, from their one list.
+export const scriptModules = JSON.parse(readFileSync(join(root, 'web/modules.json'), 'utf8')).scripts;
 
 function chromiumPath() {
   if (process.env.KELPO_CHROMIUM) return process.env.KELPO_CHROMIUM;

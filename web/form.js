@@ -1,0 +1,190 @@
+// The form: the number boxes, made from the engine's settings table, and the
+// list, kept in the browser's storage; other tabs' changes taken up; a
+// link's list and settings on offer, with the visitor's own kept aside.
+import { ui } from './elements.js';
+import { renderList } from './list-box.js';
+import { state } from './state.js';
+import { say } from './warning.js';
+
+const STORAGE_KEY = 'kelpo.form';
+
+// One labelled box per rule, in the table's order, named by the rule. Enter
+// in a box is onEnter's.
+export function buildSettings(onEnter) {
+  ui.settings = state.rules.map((rule) => {
+    const label = document.createElement('label');
+    label.htmlFor = rule.name;
+    label.dataset.text = `${rule.name}-label`;
+    label.textContent = state.texts[label.dataset.text];
+    const box = document.createElement('input');
+    Object.assign(box, { id: rule.name, type: 'text', inputMode: 'numeric', autocomplete: 'off', spellcheck: false });
+    box.addEventListener('keydown', onEnter);
+    box.addEventListener('input', () => {
+      const typed = box.value;
+      if (takeOtherTabsForm()) box.value = typed;
+      saveForm();
+    });
+    ui.settingsBox.append(label, box);
+    return box;
+  });
+}
+
+// A start's setting texts, under the rules' names, as the boxes hold them.
+export const settingTexts = () =>
+  Object.fromEntries(state.rules.map((rule, i) => [rule.name, ui.settings[i].value]));
+
+// The form: {version: 1, settings: [texts], phrases: [texts]}. Beside it the
+// visitor's own form while a link's is in use, and stored data this page
+// could not read, kept rather than overwritten.
+const OWN_KEY = 'kelpo.form.own';
+const UNREADABLE_KEY = 'kelpo.form.unreadable';
+
+// Storage may be off or full: the page works on without it.
+function readStored(key) {
+  try { return localStorage.getItem(key); } catch { return null; }
+}
+function writeStored(key, value) {
+  try { localStorage.setItem(key, value); return true; } catch { return false; }
+}
+function dropStored(key) {
+  try { localStorage.removeItem(key); } catch { /* nothing kept, nothing to drop */ }
+}
+
+// A stored form's {settings, phrases}, or null when the text is not one.
+function parseForm(text) {
+  try {
+    const form = JSON.parse(text);
+    const texts = (list) => Array.isArray(list) && list.every((t) => typeof t === 'string');
+    if (form && form.version === 1 && texts(form.settings) && form.settings.length === ui.settings.length &&
+        texts(form.phrases)) {
+      return { settings: form.settings, phrases: form.phrases };
+    }
+  } catch {
+    // Not JSON: not a form.
+  }
+  return null;
+}
+
+const formText = () => JSON.stringify({
+  version: 1, settings: ui.settings.map((box) => box.value), phrases: state.phrases,
+});
+
+export function saveForm() {
+  if (!state.storing) return;
+  const text = formText();
+  if (writeStored(STORAGE_KEY, text)) state.stored = text;
+}
+
+// Puts unreadable stored data under a key of its own (the first free one, or
+// the one already holding it); null when there is no room for it.
+function keepUnreadable(text) {
+  for (let n = 1; n <= 100; ++n) {
+    const key = n === 1 ? UNREADABLE_KEY : `${UNREADABLE_KEY}.${n}`;
+    const held = readStored(key);
+    if (held === text) return key;
+    if (held === null) return writeStored(key, text) ? key : null;
+  }
+  return null;
+}
+
+// The stored form, or null for the defaults; unreadable data is kept aside
+// and the visitor told, and while it cannot be kept nothing is saved over it.
+export function loadForm() {
+  const text = readStored(STORAGE_KEY);
+  if (text === null) return null;
+  const form = parseForm(text);
+  if (form) {
+    state.stored = text;
+    return form;
+  }
+  const key = keepUnreadable(text);
+  state.storing = key !== null;
+  notify(ui.noticeStorage, key !== null
+    ? `保存されていたリストと設定が読めなかったので初期設定で開きました。読めなかったデータはこのブラウザのローカルストレージの ${key} に残してあります。`
+    : '保存されていたリストと設定が読めず、別に残す場所もないので、このページは初期設定で開き、何も保存しません。');
+  return null;
+}
+
+export function fillForm(settings, phrases) {
+  const selected = state.phrases[state.selected];
+  ui.settings.forEach((box, i) => { box.value = settings[i]; });
+  state.phrases = [...phrases];
+  // The selection stays where the same item still is.
+  state.selected = state.phrases[state.selected] === selected ? state.selected : -1;
+  renderList();
+}
+
+// Another tab saved since this one last read or wrote: take its form first,
+// so that nothing added there is lost here. True when the form changed.
+export function takeOtherTabsForm() {
+  if (!state.storing) return false;
+  const text = readStored(STORAGE_KEY);
+  if (text === null || text === state.stored) return false;
+  const form = parseForm(text);
+  if (!form) return false;
+  state.stored = text;
+  fillForm(form.settings, form.phrases);
+  return true;
+}
+
+addEventListener('storage', (event) => {
+  if (event.key === STORAGE_KEY) takeOtherTabsForm();
+  if (event.key === OWN_KEY) showOwnForm();
+});
+
+ui.defaults.addEventListener('click', () => {
+  fillForm(state.defaults.settings.map(String), state.defaults.phrases);
+  ui.input.value = '';
+  saveForm();
+  say('初期設定に戻しました。');
+});
+
+// A line above the form; empty text hides it.
+function notify(line, text) {
+  line.querySelector('span').textContent = text;
+  line.hidden = text === '';
+}
+
+// A link's dive came from the link's own list and settings: offer to go on
+// from them (the engine already stands where the link left it).
+export function offerLinkForm(linked) {
+  const same = ui.settings.every((box, i) => box.value === linkedSettings(linked)[i]) &&
+    linked.phrases.length === state.phrases.length && linked.phrases.every((p, i) => p === state.phrases[i]);
+  if (same) return;
+  state.linked = linked;
+  notify(ui.noticeLink, 'このダイブはリンクのリストと設定から出たものです。この先のダイブは、今のフォーム（自分のリストと設定）で続きます。');
+}
+
+const linkedSettings = (start) => state.rules.map((rule) => start[rule.name]);
+
+ui.takeLinkForm.addEventListener('click', () => {
+  // The visitor's own form is kept (the first one, if links were taken before).
+  if (parseForm(readStored(OWN_KEY)) === null) {
+    if (!writeStored(OWN_KEY, formText())) state.own = formText();
+  }
+  fillForm(linkedSettings(state.linked), state.linked.phrases);
+  saveForm();
+  notify(ui.noticeLink, '');
+  showOwnForm();
+  say('リンクのリストと設定にしました。');
+});
+
+function ownForm() {
+  return parseForm(readStored(OWN_KEY)) ?? (state.own ? parseForm(state.own) : null);
+}
+
+export function showOwnForm() {
+  notify(ui.noticeOwn, ownForm() ? 'リンクのリストと設定にする前の、自分のリストと設定を残してあります。' : '');
+}
+
+ui.bringOwnBack.addEventListener('click', () => {
+  const own = ownForm();
+  if (own) {
+    fillForm(own.settings, own.phrases);
+    saveForm();
+    say('自分のリストと設定に戻しました。');
+  }
+  dropStored(OWN_KEY);
+  state.own = null;
+  showOwnForm();
+});

@@ -1,0 +1,42 @@
+// The warning box, as the dialog's: modal, it takes the focus and gives it
+// back where it was. And the status line for what needs no box.
+import { ui } from './elements.js';
+
+let returnFocus = null;
+let returnSelection = null;
+
+export function warn(message) {
+  if (!ui.warning.open) {
+    returnFocus = document.activeElement ?? document.body;
+    returnSelection = returnFocus instanceof HTMLInputElement
+      ? [returnFocus.selectionStart, returnFocus.selectionEnd] : null;
+    ui.warning.showModal();
+  }
+  ui.warningText.textContent = message;
+  ui.warningOk.focus();
+}
+
+// Called at once from OK and again from the close event (which comes a task
+// later, and alone for Esc): the focus is back before anything else runs.
+function giveFocusBack() {
+  if (!returnFocus) return;
+  // A warning at start-up found the focus nowhere yet: the input box, as at opening.
+  const target = returnFocus !== document.body ? returnFocus : ui.input;
+  returnFocus = null;
+  if (target.isConnected) {
+    target.focus();
+    if (returnSelection) target.setSelectionRange(...returnSelection);
+  }
+}
+
+ui.warningOk.addEventListener('click', () => {
+  ui.warning.close();
+  giveFocusBack();
+});
+ui.warning.addEventListener('close', giveFocusBack);
+
+export function say(message) {
+  ui.status.textContent = message;
+  clearTimeout(say.timer);
+  say.timer = setTimeout(() => { ui.status.textContent = ''; }, 4000);
+}
