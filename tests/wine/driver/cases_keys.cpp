@@ -143,7 +143,10 @@ void enter_elsewhere_does_not_end(const Suite &suite) {
   }
   app.expect_no_box("Enter in every box");
   ui::check(app.program.running(), "Enter in the boxes and the list does not end the program");
-  ui::check_eq((long long)app.phrases().size(), 15, "Enter in five controls added five items");
+  // Each box but the output box adds one item to the ten defaults.
+  const long long added = (long long)boxes.size() - 1;
+  ui::check_eq((long long)app.phrases().size(), 10 + added,
+               "Enter in " + std::to_string(added) + " controls added as many items");
 }
 
 }  // namespace
