@@ -1,5 +1,6 @@
 // The main dialog's number boxes: one for each of the engine's settings,
-// found by the setting's name. The dialog and its test drivers read this.
+// found by the setting's name. The Wine drivers keep their own record of
+// which box is which, to hold this table to it.
 #pragma once
 
 #include <string_view>

@@ -36,7 +36,7 @@ int setting_box(std::string_view name);
 using SettingTexts = std::map<std::string, std::wstring>;
 // Each setting's initial value, as a new dialog shows it.
 SettingTexts initial_settings();
-// "width 60, height 14, breakage 3"
+// For messages: breakage "3", height "14", width "60" (in name order).
 std::string describe(const SettingTexts &texts);
 void check_settings(const SettingTexts &got, const SettingTexts &want, const std::string &what);
 
