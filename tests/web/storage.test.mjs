@@ -79,8 +79,11 @@ describe('the form in storage', () => {
   test('the next write in a tab that has not heard of the other\'s yet keeps both', async () => {
     const context = await session.browser.newContext();
     const { page: one } = await openPage(session.browser, session.server.url, { context });
-    const { page: two } = await openPage(session.browser, session.server.url, { context });
-    // The other tab's save, as if its storage event were still on its way.
+    // This tab hears of no storage event: as if the other's were still on its way.
+    const two = await context.newPage();
+    await two.addInitScript(() => addEventListener('storage', (event) => event.stopImmediatePropagation()));
+    await two.goto(session.server.url);
+    await two.waitForSelector('html[data-ready]');
     await one.evaluate(() => {
       const form = JSON.parse(localStorage.getItem('kelpo.form') ?? 'null') ?? { version: 1,
         settings: ['60', '14', '3'], phrases: [...document.querySelectorAll('#phrases li')].map((li) => li.textContent) };
