@@ -175,7 +175,8 @@ void main_dialog(const pe::Image &image) {
   ui::check(std::count(t.begin(), t.end(), L'\n') == 2 && t.find(L'\r') == std::wstring::npos &&
                 t.front() != L'\n' && t.back() != L'\n' && t.find(L"\n\n") == std::wstring::npos,
             kMainDialog + ": the title label is three lines joined by LF: " + ui::quoted(t));
-  ui::check(d.items[16].text == IDR_MAINFRAME, kMainDialog + ": the icon control shows " + kIcon);
+  ui::check(d.items.back().text == IDR_MAINFRAME,
+            kMainDialog + ": the last control shows " + kIcon);
 }
 
 // The build's version, a.b.c.d, as four numbers.
