@@ -16,6 +16,7 @@ export function buildSettings(onEnter) {
     label.htmlFor = rule.name;
     label.dataset.text = `${rule.name}-label`;
     label.textContent = state.texts[label.dataset.text];
+    if (label.textContent === 'undefined') throw new Error(`no text "${label.dataset.text}"`);
     const box = document.createElement('input');
     Object.assign(box, { id: rule.name, type: 'text', inputMode: 'numeric', autocomplete: 'off', spellcheck: false });
     box.addEventListener('keydown', onEnter);
@@ -97,12 +98,18 @@ export function loadForm() {
     state.stored = text;
     return form;
   }
+  setAside(text, '初期設定で開きました');
+  return null;
+}
+
+// Stored data this page cannot read, about to be saved over: kept under a
+// key of its own first, or, where there is no room, nothing is saved.
+function setAside(text, done) {
   const key = keepUnreadable(text);
   state.storing = key !== null;
   notify(ui.noticeStorage, key !== null
-    ? `保存されていたリストと設定が読めなかったので初期設定で開きました。読めなかったデータはこのブラウザのローカルストレージの ${key} に残してあります。`
-    : '保存されていたリストと設定が読めず、別に残す場所もないので、このページは初期設定で開き、何も保存しません。');
-  return null;
+    ? `保存されていたリストと設定が読めなかったので${done}。読めなかったデータはこのブラウザのローカルストレージの ${key} に残してあります。`
+    : `保存されていたリストと設定が読めず、別に残す場所もないので${done}。このページは何も保存しません。`);
 }
 
 export function fillForm(settings, phrases) {
@@ -121,8 +128,12 @@ export function takeOtherTabsForm() {
   const text = readStored(STORAGE_KEY);
   if (text === null || text === state.stored) return false;
   const form = parseForm(text);
-  if (!form) return false;
   state.stored = text;
+  // Another tab (of a later page, say) saved what this one cannot read.
+  if (!form) {
+    setAside(text, 'このページのリストと設定のままにしました');
+    return false;
+  }
   fillForm(form.settings, form.phrases);
   return true;
 }

@@ -54,6 +54,19 @@ describe('the form in storage', () => {
     }
   });
 
+  test('what another tab saved and this one cannot read is kept aside before this one saves', async () => {
+    const context = await session.browser.newContext();
+    const { page } = await openPage(session.browser, session.server.url, { context });
+    const later = formOf(['60', '14', '3'], ['x']).replace('"version":1', '"version":9');
+    // Written as another tab would (a write in the same tab raises no event).
+    await page.evaluate((text) => localStorage.setItem('kelpo.form', text), later);
+    await add(page, 'このタブ');
+    assert.equal(await stored(page, 'kelpo.form.unreadable'), later);
+    assert.equal(JSON.parse(await stored(page)).phrases[0], 'このタブ');
+    assert.match(await page.textContent('#notice-storage'), /kelpo\.form\.unreadable に残してあります/);
+    await context.close();
+  });
+
   test('a phrase added in one tab is not lost when the other saves, and shows there', async () => {
     const context = await session.browser.newContext();
     const { page: one } = await openPage(session.browser, session.server.url, { context });
