@@ -8,9 +8,9 @@ set(CMAKE_C_COMPILER ${KELPO_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${KELPO_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${KELPO_MINGW_PREFIX}-windres)
 # Every program and DLL carries its runtime: a Wine prefix holds no mingw DLL.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
-set(CMAKE_MODULE_LINKER_FLAGS_INIT -static)
+# A link option rather than the linker flags' initial values, which a build
+# folder configured before would not take.
+add_link_options(-static)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${KELPO_MINGW_PREFIX})
 # Programs (wine, the host compiler for build-time generators) come from the
