@@ -6,6 +6,7 @@ import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { withoutManifest, writeInstallable } from './installable.mjs';
 import { POLICY } from './serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -69,6 +70,7 @@ mkdirSync(out, { recursive: true });
 writeFileSync(join(out, 'index.html'), served);
 for (const name of [...scripts, 'kelpo.css']) copyFileSync(join(here, name), join(out, name));
 copyFileSync(modulePath, join(out, 'kelpo.wasm'));
+writeInstallable(out, version, ['index.html', ...scripts, 'kelpo.css', 'kelpo.wasm']);
 
 // One module script: the others' imports dropped, their exports made plain.
 const wasm = readFileSync(modulePath).toString('base64');
@@ -101,7 +103,7 @@ const policy = [
 ].join('; ');
 
 // The inlined page has nothing to fetch ahead.
-let inlined = html.replace(/^<link rel="(modulepreload|preload)"[^>]*>\n/gm, '');
+let inlined = withoutManifest(html).replace(/^<link rel="(modulepreload|preload)"[^>]*>\n/gm, '');
 inlined = replaceOnce(inlined, /<link rel="stylesheet" href="kelpo\.css">/,
   () => `<meta http-equiv="Content-Security-Policy" content="${policy}">\n<style>${style}</style>`,
   'style sheet link');

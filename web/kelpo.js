@@ -7,6 +7,7 @@ import {
   buildSettings, fillForm, loadForm, offerLinkForm, saveForm, settingTexts, showOwnForm, takeOtherTabsForm,
 } from './form.js';
 import { decodeHistory } from './history.js';
+import { keepOffline } from './offline.js';
 import { updateShare } from './link-box.js';
 import { installListBox, renderList } from './list-box.js';
 import { calendarTime, clearOutput, show } from './output.js';
@@ -148,6 +149,7 @@ async function main() {
   if (!ui.warning.open) ui.input.focus();
   document.documentElement.dataset.ready = 'true';
   performance.mark('kelpo-ready');
+  keepOffline();
 }
 
 main().catch((error) => {

@@ -6,13 +6,16 @@ import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 // Its own files and the module, nothing else; the module needs
-// 'wasm-unsafe-eval' to be compiled, which allows no eval of scripts.
+// 'wasm-unsafe-eval' to be compiled, which allows no eval of scripts. The
+// manifest and the service worker are its own files too.
 export const POLICY = [
   "default-src 'none'",
   "script-src 'self' 'wasm-unsafe-eval'",
   "style-src 'self'",
   "img-src 'self' data:",
   "connect-src 'self'",
+  "manifest-src 'self'",
+  "worker-src 'self'",
   "base-uri 'none'",
   "form-action 'none'",
   "frame-ancestors 'none'",
@@ -23,6 +26,8 @@ const TYPES = {
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
 // Resolves with {server, url} once it listens.
@@ -33,7 +38,7 @@ export function startServer(root, port = 0) {
     const name = path === '/' ? 'index.html' : path.slice(1);
     const type = TYPES[name.slice(name.lastIndexOf('.'))];
     // Only the page's own files, by plain name: no folders, nothing hidden.
-    if ((request.method !== 'GET' && request.method !== 'HEAD') || !/^[a-z-]+\.[a-z]+$/.test(name) || !type) {
+    if ((request.method !== 'GET' && request.method !== 'HEAD') || !/^[a-z0-9-]+\.[a-z]+$/.test(name) || !type) {
       response.writeHead(404, { 'Content-Security-Policy': POLICY }).end();
       return;
     }

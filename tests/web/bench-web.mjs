@@ -9,23 +9,29 @@ import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
 import { startServer } from '../../web/serve.mjs';
+import { ICONS } from '../../web/make-icons.mjs';
+import { MANIFEST, SERVICE_WORKER } from '../../web/installable.mjs';
 import { diveTool, fileUrl, launch, scriptModules, webDir } from './support.mjs';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 7);
 const RUNS = Number(process.env.BENCH_RUNS ?? 20);  // worst-case runs per round, chained
 const LOADS = Number(process.env.BENCH_LOADS ?? 15);
+const LATENCY = Number(process.env.BENCH_LATENCY ?? 100);  // ms a round trip, for the slow-network figure
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fastest = (xs) => Math.min(...xs);
 const kib = (n) => `${(n / 1024).toFixed(1)} KiB (${n.toLocaleString('en')} bytes)`;
 
 // ---- sizes
-const files = ['index.html', ...scriptModules, 'kelpo.css', 'kelpo.wasm'];
+const files = ['index.html', ...scriptModules, 'kelpo.css', 'kelpo.wasm', MANIFEST, SERVICE_WORKER];
+const icons = ICONS.map((icon) => icon.name);
 const moduleSize = readFileSync(join(webDir, 'kelpo.wasm')).length;
-const gzipped = files.reduce((sum, f) => sum + gzipSync(readFileSync(join(webDir, f)), { level: 9 }).length, 0);
+const gzippedSize = (list) => list.reduce((sum, f) => sum + gzipSync(readFileSync(join(webDir, f)), { level: 9 }).length, 0);
 const inlined = readFileSync(join(webDir, 'kelpo.html'));
 console.log(`module: ${kib(moduleSize)} (goal at most 32 KiB)`);
-console.log(`served page, each file gzipped (${files.join(', ')}): ${kib(gzipped)} (goal at most 64 KiB)`);
+console.log(`served page, each file gzipped (${files.join(', ')}): ${kib(gzippedSize(files))} (goal at most 64 KiB)`);
+console.log(`icons (${icons.join(', ')}): ${kib(icons.reduce((n, f) => n + readFileSync(join(webDir, f)).length, 0))}, ` +
+  `gzipped ${kib(gzippedSize(icons))}`);
 console.log(`kelpo.html: ${kib(inlined.length)}, gzipped ${kib(gzipSync(inlined, { level: 9 }).length)}`);
 
 // ---- the worst case: 256 empty phrases, 100 x 30 x 9, RUNS presses in a row
@@ -93,18 +99,93 @@ async function loadTime(target, ready) {
   await context.close();
   return ms;
 }
-const times = { served: [], file: [], blank: [] };
+// A repeat visit: a new tab in a context that has seen the page once (the
+// served page then comes from its service worker's copy; the blank page from
+// the HTTP cache, if at all).
+async function warmContext(target, ready) {
+  const context = await browser.newContext();
+  const tab = await context.newPage();
+  await tab.goto(target);
+  if (ready) {
+    await tab.waitForSelector('html[data-ready]');
+    await tab.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      while (!navigator.serviceWorker.controller) await new Promise((done) => setTimeout(done, 20));
+    });
+  }
+  await tab.close();
+  return context;
+}
+async function repeatTime(context, target, ready, { latency = 0, worker = ready } = {}) {
+  const tab = await context.newPage();
+  if (latency) {
+    const cdp = await context.newCDPSession(tab);
+    await cdp.send('Network.emulateNetworkConditions',
+      { offline: false, latency, downloadThroughput: -1, uploadThroughput: -1 });
+  }
+  await tab.goto(target);
+  const ms = ready
+    ? (await tab.waitForSelector('html[data-ready]'), await tab.evaluate(() => performance.getEntriesByName('kelpo-ready')[0].startTime))
+    : await tab.evaluate(async () => {
+      await new Promise((done) => (document.readyState === 'complete' ? done() : addEventListener('load', done)));
+      await new Promise((done) => setTimeout(done, 0));
+      return performance.getEntriesByType('navigation')[0].loadEventEnd;
+    });
+  const fromWorker = await tab.evaluate(() => Boolean(navigator.serviceWorker?.controller));
+  await tab.close();
+  if (worker && !fromWorker) throw new Error('the repeat visit was not served by the service worker');
+  return ms;
+}
+// The page's markup and style alone, without its scripts: what laying out
+// the form costs before any script runs.
+const markupDir = mkdtempSync(join(tmpdir(), 'kelpo-markup-'));
+writeFileSync(join(markupDir, 'index.html'), readFileSync(join(webDir, 'index.html'), 'utf8')
+  .replace(/^<(script|link rel="(modulepreload|preload|manifest)")[^\n]*\n/gm, ''));
+writeFileSync(join(markupDir, 'kelpo.css'), readFileSync(join(webDir, 'kelpo.css')));
+const markup = await startServer(markupDir);
+const warm = {
+  served: await warmContext(url, true), blank: await warmContext(blank.url, false),
+  markup: await warmContext(markup.url, false),
+};
+const times = { served: [], file: [], blank: [], servedAgain: [], blankAgain: [], markupAgain: [], slow: {} };
+for (const name of ['served', 'servedAgain', 'blank', 'blankAgain']) times.slow[name] = [];
 for (let i = 0; i < LOADS; ++i) {
   times.blank.push(await loadTime(blank.url, false));
   times.served.push(await loadTime(url, true));
   times.file.push(await loadTime(fileUrl, true));
+  times.blankAgain.push(await repeatTime(warm.blank, blank.url, false));
+  times.servedAgain.push(await repeatTime(warm.served, url, true));
+  times.markupAgain.push(await repeatTime(warm.markup, markup.url, false));
+  // The same with every round trip taking LATENCY ms; first visits in a fresh context.
+  const fresh = { served: await browser.newContext(), blank: await browser.newContext() };
+  times.slow.served.push(await repeatTime(fresh.served, url, true, { latency: LATENCY, worker: false }));
+  times.slow.blank.push(await repeatTime(fresh.blank, blank.url, false, { latency: LATENCY }));
+  await fresh.served.close();
+  await fresh.blank.close();
+  times.slow.blankAgain.push(await repeatTime(warm.blank, blank.url, false, { latency: LATENCY }));
+  times.slow.servedAgain.push(await repeatTime(warm.served, url, true, { latency: LATENCY }));
 }
 const b = median(times.blank);
 console.log(`navigation to the first possible start, medians of ${LOADS} loads each, fresh contexts: ` +
   `served ${median(times.served).toFixed(1)} ms, kelpo.html from disk ${median(times.file).toFixed(1)} ms, ` +
   `blank page (load event) ${b.toFixed(1)} ms: ratios ${(median(times.served) / b).toFixed(2)} and ` +
   `${(median(times.file) / b).toFixed(2)}`);
+const again = median(times.servedAgain);
+const blankAgain = median(times.blankAgain);
+console.log(`the same on a repeat visit (a new tab, the page from its service worker's copy): ` +
+  `served ${again.toFixed(1)} ms, blank page ${blankAgain.toFixed(1)} ms: ratio ${(again / blankAgain).toFixed(2)} ` +
+  '(goal at most 1.5); ' +
+  `the markup and style alone ${median(times.markupAgain).toFixed(1)} ms: ${(median(times.markupAgain) / blankAgain).toFixed(2)}`);
+const slow = Object.fromEntries(Object.entries(times.slow).map(([name, list]) => [name, median(list)]));
+console.log(`with ${LATENCY} ms a round trip: first visit served ${slow.served.toFixed(1)} ms, blank page ` +
+  `${slow.blank.toFixed(1)} ms; repeat visit served ${slow.servedAgain.toFixed(1)} ms, blank page ` +
+  `${slow.blankAgain.toFixed(1)} ms (revalidated, as the server says no-cache): ratios ` +
+  `${(slow.served / slow.blank).toFixed(2)} and ${(slow.servedAgain / slow.blankAgain).toFixed(2)}`);
+await warm.served.close();
+await warm.blank.close();
+await warm.markup.close();
 
 blank.server.close();
+markup.server.close();
 server.close();
 await browser.close();

@@ -18,7 +18,7 @@ export const fileUrl = pathToFileURL(join(webDir, 'kelpo.html')).href;
 // The page's script modules, from their one list.
 export const scriptModules = JSON.parse(readFileSync(join(root, 'web/modules.json'), 'utf8')).scripts;
 
-function chromiumPath() {
+export function chromiumPath() {
   if (process.env.KELPO_CHROMIUM) return process.env.KELPO_CHROMIUM;
   if (existsSync('/usr/bin/chromium')) return '/usr/bin/chromium';
   return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();

@@ -1,0 +1,302 @@
+// The served page installable and working offline: manifest, icons from the
+// program icon's pixel map, a service worker that keeps each build's files
+// and moves to the next build whole.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, describe, test } from 'node:test';
+import { chromium } from 'playwright-core';
+
+import { ICONS } from '../../web/make-icons.mjs';
+import { startServer } from '../../web/serve.mjs';
+import { readPng } from './png.mjs';
+import {
+  chromiumPath, download, kelpoDive, openPage, root, start, useBrowserAndServer, webDir,
+} from './support.mjs';
+
+const session = useBrowserAndServer();
+const scratch = mkdtempSync(join(tmpdir(), 'kelpo-offline-'));
+after(() => rmSync(scratch, { recursive: true, force: true }));
+
+const ready = (page) => page.waitForSelector('html[data-ready]');
+
+// Waits until the worker controls the page and its cache holds every file.
+async function kept(page) {
+  return page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    for (let i = 0; i < 200 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 25));
+    return caches.keys();
+  });
+}
+
+// The built worker's record: {version, files}.
+const buildOf = (dir) => JSON.parse(/^const BUILD = (.*);$/m.exec(readFileSync(join(dir, 'service-worker.js'), 'utf8'))[1]);
+
+// What the page's cache holds: {name: text} for each file.
+const cachedFiles = (page) => page.evaluate(async () => {
+  const out = {};
+  for (const key of await caches.keys()) {
+    const cache = await caches.open(key);
+    for (const request of await cache.keys()) {
+      const bytes = new Uint8Array(await (await cache.match(request)).arrayBuffer());
+      out[`${key}|${new URL(request.url).pathname.slice(1)}`] = btoa(String.fromCharCode(...bytes));
+    }
+  }
+  return out;
+});
+
+describe('installable', () => {
+  test('Chromium finds no installability error; the manifest is the page\'s', async () => {
+    const context = await chromium.launchPersistentContext(join(scratch, 'profile'), {
+      executablePath: chromiumPath(), args: ['--disable-gpu', '--no-first-run'],
+    });
+    try {
+      const page = await context.newPage();
+      await page.goto(session.server.url);
+      await ready(page);
+      await kept(page);
+      const cdp = await context.newCDPSession(page);
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+      const { url, errors, data } = await cdp.send('Page.getAppManifest');
+      assert.equal(url, session.server.url + 'kelpo.webmanifest');
+      assert.deepEqual(errors, []);
+      const manifest = JSON.parse(data);
+      assert.deepEqual(
+        [manifest.lang, manifest.display, manifest.start_url, manifest.short_name],
+        ['ja', 'standalone', './', 'KTR']);
+      assert.match(manifest.name, /kelpo/);
+      const light = await page.$eval('meta[name="theme-color"][media*="light"]', (m) => m.content);
+      assert.deepEqual([manifest.theme_color, manifest.background_color], [light, light]);
+      assert.deepEqual(manifest.icons.map((i) => `${i.src} ${i.sizes} ${i.purpose}`), [
+        'icon-192.png 192x192 any', 'icon-512.png 512x512 any', 'icon-maskable-512.png 512x512 maskable']);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('the icons are the program icon\'s pixel map, scaled by whole pixels', () => {
+    const map = readFileSync(join(root, 'app/res/kelpo_icon.txt'), 'utf8').split('\n');
+    const rows = map.slice(map.indexOf('image 32') + 1, map.indexOf('image 32') + 33);
+    const colours = { '.': null, '#': [0, 0, 0, 255], w: [255, 255, 255, 255], r: [255, 0, 0, 255] };
+    for (const { name, size, maskable } of ICONS) {
+      const png = readPng(readFileSync(join(webDir, name)));
+      assert.deepEqual([png.width, png.height], [size, size], name);
+      // Where the design lies: its first and last rows and columns hold ink.
+      let [left, top, right, bottom] = [size, size, -1, -1];
+      const ground = maskable ? [255, 255, 255, 255] : null;
+      for (let y = 0; y < size; ++y) {
+        for (let x = 0; x < size; ++x) {
+          const p = png.pixel(x, y);
+          const isGround = ground ? p.join() === ground.join() : p[3] === 0;
+          if (!isGround) [left, top, right, bottom] = [Math.min(left, x), Math.min(top, y), Math.max(right, x), Math.max(bottom, y)];
+          if (!ground) assert.ok(p[3] === 0 || p[3] === 255, `${name} (${x}, ${y}) half transparent`);
+        }
+      }
+      const scale = (right - left + 1) / 32;
+      assert.ok(Number.isInteger(scale) && scale === (bottom - top + 1) / 32, `${name} scale ${scale}`);
+      if (!maskable) assert.equal(scale, size / 32, name);
+      // Maskable: the design keeps inside the middle circle of 80 %.
+      if (maskable) {
+        const reach = Math.hypot(Math.max(size / 2 - left, right + 1 - size / 2), Math.max(size / 2 - top, bottom + 1 - size / 2));
+        assert.ok(reach <= 0.4 * size, `${name} reaches ${reach}`);
+      }
+      const wrong = [];
+      for (let y = top; y <= bottom; ++y) {
+        for (let x = left; x <= right; ++x) {
+          const expected = colours[rows[Math.floor((y - top) / scale)][Math.floor((x - left) / scale)]] ?? ground;
+          const p = png.pixel(x, y);
+          if (expected ? p.join() !== expected.join() : p[3] !== 0) wrong.push(`(${x}, ${y})`);
+        }
+      }
+      assert.deepEqual(wrong.slice(0, 5), [], name);
+    }
+  });
+});
+
+describe('offline', () => {
+  test('after one visit the page reloads and dives with the network gone, links too', async () => {
+    const { context, page, errors } = await openPage(session.browser, session.server.url, { seconds: 1000 });
+    assert.equal((await kept(page)).length, 1);
+    const wanted = Object.keys(buildOf(webDir).files).sort();
+    const cached = Object.keys(await cachedFiles(page)).map((k) => k.split('|')[1]).sort();
+    assert.deepEqual(cached, wanted);
+    assert.equal(await start(page), null);
+    await page.waitForFunction(() => !document.getElementById('share').hidden);
+    const link = await page.getAttribute('#dive-link', 'href');
+
+    await context.setOffline(true);
+    // The network is gone: what the worker does not keep cannot be had.
+    assert.equal(await page.evaluate(() => fetch('kelpo.html').then(() => 'fetched', () => 'failed')), 'failed');
+    for (const address of [session.server.url, session.server.url + 'index.html?from=home-screen']) {
+      await page.goto(address);
+      await ready(page);
+      assert.equal(await start(page), null, address);
+      assert.deepEqual((await download(page, '#save-sjis')).bytes, kelpoDive(['--seed', '1000']).out, address);
+    }
+    const tab = await context.newPage();
+    await tab.goto(link);
+    await ready(tab);
+    assert.deepEqual((await download(tab, '#save-sjis')).bytes, kelpoDive(['--seed', '1000']).out);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a page that was never visited does not open offline', async () => {
+    const context = await session.browser.newContext();
+    const page = await context.newPage();
+    await context.setOffline(true);
+    await assert.rejects(page.goto(session.server.url), /ERR_INTERNET_DISCONNECTED/);
+    await context.close();
+  });
+});
+
+describe('a new build', () => {
+  // A copy of the sources, built into a folder served at one address.
+  const source = join(scratch, 'source');
+  const site = join(scratch, 'site');
+  function build(version, change) {
+    cpSync(join(root, 'web'), join(source, 'web'), { recursive: true });
+    cpSync(join(root, 'app/res/kelpo_icon.txt'), join(source, 'app/res/kelpo_icon.txt'));
+    cpSync(join(root, 'LICENSE'), join(source, 'LICENSE'));
+    if (change) change(source);
+    execFileSync(process.execPath, [join(source, 'web/build-page.mjs'), join(webDir, 'kelpo.wasm'), site, version]);
+    return buildOf(site);
+  }
+
+  test('replaces every file the old one kept, deletes its cache, and old links still open', async () => {
+    const first = build('7.0.0');
+    const { server, url } = await startServer(site);
+    try {
+      const { context, page } = await openPage(session.browser, url, { seconds: 1000 });
+      await kept(page);
+      assert.equal(await start(page), null);
+      await page.waitForFunction(() => !document.getElementById('share').hidden);
+      const link = await page.getAttribute('#dive-link', 'href');
+      const dive = (await download(page, '#save-sjis')).bytes;
+
+      // Every kind of file changes: the page, a script, the style, an icon.
+      // The same version number: the files' hash alone tells the builds apart.
+      const second = build('7.0.0', (dir) => {
+        const edit = (name, f) => writeFileSync(join(dir, name), f(readFileSync(join(dir, name), 'utf8')));
+        edit('web/kelpo.css', (t) => t + '\n/* next build */\n');
+        edit('web/share.js', (t) => t + '\n// next build\n');
+        edit('app/res/kelpo_icon.txt', (t) => t.replace('#ww#.##ww#', '#rr#.##ww#'));
+      });
+      const changed = Object.keys(second.files).filter((f) => second.files[f] !== first.files[f]);
+      assert.deepEqual(changed.sort(), ['icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'kelpo.css',
+        'share.js']);
+      assert.notEqual(second.version, first.version);
+
+      const styled = (p) => p.evaluate(() => fetch('kelpo.css').then((r) => r.text())
+        .then((t) => t.includes('/* next build */')));
+      // The next visit still shows the old build, whole, and fetches the new one.
+      await page.reload();
+      await ready(page);
+      assert.equal(await styled(page), false);
+      const names = (keys) => keys.map((k) => k.split(' ').at(-1));
+      let now = [];
+      for (let i = 0; i < 300 && now.join() !== second.version; ++i) {
+        await page.waitForTimeout(50);
+        now = names(await page.evaluate(() => caches.keys()));
+      }
+      assert.deepEqual(now, [second.version]);
+
+      // The one after shows the new build; the cache holds exactly its files.
+      await page.reload();
+      await ready(page);
+      assert.equal(await styled(page), true);
+      const cached = Object.entries(await cachedFiles(page)).map(([key, bytes]) => [...key.split('|'), bytes]);
+      assert.deepEqual(names([...new Set(cached.map(([cache]) => cache))]), [second.version]);
+      assert.deepEqual(Object.fromEntries(cached.map(([, file, bytes]) => [file, bytes])),
+        Object.fromEntries(Object.keys(second.files).map((f) => [f, readFileSync(join(site, f)).toString('base64')])));
+
+      // A link made with the old build opens, offline too, on the new one.
+      await context.setOffline(true);
+      const tab = await context.newPage();
+      await tab.goto(link);
+      await ready(tab);
+      assert.equal(await styled(tab), true);
+      assert.deepEqual((await download(tab, '#save-sjis')).bytes, dive);
+      await context.close();
+    } finally {
+      server.close();
+    }
+  });
+
+  test('a file that is not the build\'s is never kept', async () => {
+    build('7.1.0');
+    writeFileSync(join(site, 'kelpo.css'), readFileSync(join(site, 'kelpo.css'), 'utf8') + '\n/* changed on the host */\n');
+    const { server, url } = await startServer(site);
+    try {
+      const { context, page, errors } = await openPage(session.browser, url);
+      const state = await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        for (let i = 0; i < 200 && (registration?.installing || !registration); ++i) await new Promise((r) => setTimeout(r, 25));
+        return { active: Boolean(registration?.active), caches: await caches.keys() };
+      });
+      assert.deepEqual(state, { active: false, caches: [] });
+      assert.equal(await start(page), null);
+      assert.deepEqual(errors, []);
+      await context.close();
+    } finally {
+      server.close();
+    }
+  });
+
+  test('the same sources give the same files, byte for byte', () => {
+    const a = join(scratch, 'again-a');
+    const b = join(scratch, 'again-b');
+    for (const out of [a, b]) {
+      execFileSync(process.execPath, [join(root, 'web/build-page.mjs'), join(webDir, 'kelpo.wasm'), out, '9.9.9'],
+        { cwd: out === a ? root : tmpdir() });
+    }
+    const files = readdirSync(a).sort();
+    assert.deepEqual(readdirSync(b).sort(), files);
+    for (const name of files) assert.ok(readFileSync(join(a, name)).equals(readFileSync(join(b, name))), name);
+  });
+});
+
+describe('a host that sends no headers', () => {
+  test('the page\'s own meta policy holds: it works, installs its worker, and runs nothing injected', async () => {
+    const types = { html: 'text/html', js: 'text/javascript', css: 'text/css', wasm: 'application/wasm',
+      webmanifest: 'application/manifest+json', png: 'image/png' };
+    const server = createServer((request, response) => {
+      const name = new URL(request.url, 'http://x').pathname.slice(1) || 'index.html';
+      try {
+        const body = readFileSync(join(webDir, name.replace(/[^a-z0-9.-]/g, '')));
+        response.writeHead(200, { 'Content-Type': types[name.split('.').pop()] ?? 'application/octet-stream' }).end(body);
+      } catch {
+        response.writeHead(404).end();
+      }
+    });
+    await new Promise((done) => server.listen(0, '127.0.0.1', done));
+    try {
+      const url = `http://127.0.0.1:${server.address().port}/`;
+      const headers = (await fetch(url)).headers;
+      assert.equal(headers.get('content-security-policy'), null);
+      const context = await session.browser.newContext();
+      await context.addInitScript(() => {
+        window.violations = [];
+        document.addEventListener('securitypolicyviolation', (e) => window.violations.push(e.violatedDirective));
+      });
+      const { page, errors } = await openPage(session.browser, url, { context });
+      await kept(page);
+      assert.deepEqual(await page.evaluate(() => window.violations), []);
+      await page.evaluate(() => {
+        const script = document.createElement('script');
+        script.textContent = 'window.injected = true';
+        document.head.append(script);
+      });
+      await page.waitForFunction(() => window.violations.length > 0);
+      assert.deepEqual(await page.evaluate(() => [window.injected, window.violations]), [undefined, ['script-src-elem']]);
+      assert.deepEqual(errors, []);
+      await context.close();
+    } finally {
+      server.close();
+    }
+  });
+});
