@@ -171,7 +171,9 @@ startup: win
 	bench/startup/run-startup.sh $(WIN)
 
 # The release files, from build folders of their own ($(BUILD)/dist) that
-# hold no tests. Every time in them is the last commit's.
+# hold no tests, made afresh each time: a cache from before a change of the
+# toolchain files never reaches a release. Every time in them is the last
+# commit's.
 DIST       ?= dist
 DIST_BUILD := $(BUILD)/dist
 # kelpo-dive built as Debian builds its programs: checked string functions,
@@ -181,12 +183,12 @@ NATIVE_RELEASE_FLAGS := -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector
 dist: export SOURCE_DATE_EPOCH := $(or $(SOURCE_DATE_EPOCH),$(shell git log -1 --format=%ct 2>/dev/null))
 dist: deps-dist
 	@[ -n "$$SOURCE_DATE_EPOCH" ] || { echo "make dist: no git history to take the release time from; set SOURCE_DATE_EPOCH" >&2; exit 1; }
+	rm -rf $(DIST_BUILD)
 	cmake -S . -B $(DIST_BUILD)/native -DCMAKE_BUILD_TYPE=Release -DKELPO_TESTS=OFF $(NATIVE_RELEASE_FLAGS)
 	cmake --build $(DIST_BUILD)/native -j $(JOBS)
 	cmake -S . -B $(DIST_BUILD)/win -DCMAKE_BUILD_TYPE=Release -DKELPO_TESTS=OFF \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
 	cmake --build $(DIST_BUILD)/win -j $(JOBS) --target kelpo
-	rm -rf $(DIST_BUILD)/web
 	cmake -S . -B $(DIST_BUILD)/wasm -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-wasi.cmake -DKELPO_WEB_OUT=$(abspath $(DIST_BUILD)/web)
 	cmake --build $(DIST_BUILD)/wasm -j $(JOBS)

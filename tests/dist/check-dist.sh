@@ -121,10 +121,15 @@ lintian --pedantic "$deb" >"$tmp/lintian" 2>&1
 if grep -E '^[EW]: ' "$tmp/lintian" >&2; then fail "$deb: lintian reports the lines above"; else
   pass "$deb: lintian reports no error or warning"; fi
 
+# kelpo.exe runs on any Windows: it needs no DLL beyond the system's.
+imports=$(x86_64-w64-mingw32-objdump -p "$tmp/windows/kelpo.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort -f | tr '\n' ' ')
+foreign=$(tr ' ' '\n' <<<"$imports" | grep -viE '^(kernel32|user32|gdi32|msvcrt|advapi32|comctl32|comdlg32|shell32|ole32|oleaut32|version|imm32|uxtheme)\.dll$' | grep . | tr '\n' ' ')
+[ -n "$imports" ] && [ -z "$foreign" ] && pass "$zip: kelpo.exe imports only system DLLs ($imports)" ||
+  fail "$zip: kelpo.exe needs DLLs that Windows does not have: ${foreign:-(no import table read)}"
 # The zip's kelpo.exe is the one the Wine tests of the Windows build drive,
 # byte for byte, and it dives as the native kelpo-dive does.
 cmp -s "$tmp/windows/kelpo.exe" "$win/app/kelpo.exe" && pass "$zip: kelpo.exe is the Windows build's, byte for byte" ||
-  fail "$zip: kelpo.exe differs from $win/app/kelpo.exe, which the Wine tests ran"
+  fail "$zip: kelpo.exe differs from $win/app/kelpo.exe, which the Wine tests ran (a build folder configured before a change of the toolchain file keeps its old flags: make clean)"
 if "$root/tests/wine/run-in-wine.sh" --locale ja_JP.UTF-8 "$root/tests/wine/dive-exact.sh" \
      "$win/tests/wine/kelpo-ui-test.exe" "$tmp/windows/kelpo.exe" "$dive" >"$tmp/wine.log" 2>&1; then
   pass "$zip: kelpo.exe under Wine dives as kelpo-dive does ($(grep -c 'same bytes' "$tmp/wine.log") chains)"
