@@ -260,14 +260,16 @@ describe('a new build', () => {
   });
 });
 
-describe('a host that sends no headers', () => {
-  test('the page\'s own meta policy holds: it works, installs its worker, and runs nothing injected', async () => {
+describe('a static host that sends no headers, the page in a folder', () => {
+  test('the page\'s own meta policy holds: it works, keeps itself in its folder, and runs nothing injected', async () => {
     const types = { html: 'text/html', js: 'text/javascript', css: 'text/css', wasm: 'application/wasm',
       webmanifest: 'application/manifest+json', png: 'image/png' };
     const server = createServer((request, response) => {
-      const name = new URL(request.url, 'http://x').pathname.slice(1) || 'index.html';
+      const path = new URL(request.url, 'http://x').pathname;
+      const name = path === '/kelpo/' ? 'index.html' : path.slice('/kelpo/'.length);
       try {
-        const body = readFileSync(join(webDir, name.replace(/[^a-z0-9.-]/g, '')));
+        if (!path.startsWith('/kelpo/') || !/^[a-z0-9.-]+$/.test(name)) throw new Error('not the page\'s');
+        const body = readFileSync(join(webDir, name));
         response.writeHead(200, { 'Content-Type': types[name.split('.').pop()] ?? 'application/octet-stream' }).end(body);
       } catch {
         response.writeHead(404).end();
@@ -275,7 +277,7 @@ describe('a host that sends no headers', () => {
     });
     await new Promise((done) => server.listen(0, '127.0.0.1', done));
     try {
-      const url = `http://127.0.0.1:${server.address().port}/`;
+      const url = `http://127.0.0.1:${server.address().port}/kelpo/`;
       const headers = (await fetch(url)).headers;
       assert.equal(headers.get('content-security-policy'), null);
       const context = await session.browser.newContext();
@@ -293,6 +295,11 @@ describe('a host that sends no headers', () => {
       });
       await page.waitForFunction(() => window.violations.length > 0);
       assert.deepEqual(await page.evaluate(() => [window.injected, window.violations]), [undefined, ['script-src-elem']]);
+      assert.match((await page.evaluate(() => caches.keys())).join(), /^kelpo \/kelpo\/ /);
+      await context.setOffline(true);
+      await page.goto(url);
+      await ready(page);
+      assert.equal(await start(page), null);
       assert.deepEqual(errors, []);
       await context.close();
     } finally {
