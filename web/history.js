@@ -186,21 +186,22 @@ export const needsDollarQuotes = (words) => words.some((word) => CONTROL.test(wo
 
 // The kelpo-dive command that prints this history's last dive, or null when
 // no one command does. That takes starts that all share their texts, list
-// and second; with several, --count prints them all, this dive last.
-export function commandLine(starts, defaults) {
+// and second; with several, --count prints them all, this dive last. Each of
+// the engine's settings rules is kelpo-dive's option --<rule name>, left out
+// at its initial value, as is the list at the engine's default phrases.
+export function commandLine(starts, rules, defaultPhrases) {
   if (starts.length === 0) return null;
   const [first] = starts;
-  const same = starts.every((s) => s.time === first.time && s.width === first.width &&
-    s.height === first.height && s.breakage === first.breakage && sameList(s.phrases, first.phrases));
-  const texts = [first.width, first.height, first.breakage, ...first.phrases];
+  const same = starts.every((s) => s.time === first.time &&
+    rules.every(({ name }) => s[name] === first[name]) && sameList(s.phrases, first.phrases));
+  const texts = [...rules.map(({ name }) => first[name]), ...first.phrases];
   // kelpo-dive reads phrases as lines and arguments as C strings.
   if (!same || first.phrases.length === 0 || texts.some((t) => t.includes('\0'))) return null;
   const words = ['kelpo-dive', '--seed', String(first.time >>> 0)];
-  const settings = [['--width', first.width], ['--height', first.height], ['--breakage', first.breakage]];
-  settings.forEach(([option, text], i) => {
-    if (text !== String(defaults.settings[i])) words.push(option + '=' + text);
-  });
+  for (const { name, initial } of rules) {
+    if (first[name] !== String(initial)) words.push(`--${name}=${first[name]}`);
+  }
   if (starts.length > 1) words.push('--count', String(starts.length));
-  if (!sameList(first.phrases, defaults.phrases)) words.push('--', ...first.phrases);
+  if (!sameList(first.phrases, defaultPhrases)) words.push('--', ...first.phrases);
   return words.map(shellQuote).join(' ');
 }

@@ -30,7 +30,7 @@ export async function updateShare() {
       `ブラウザが受け付ける ${MAX_LINK_LENGTH.toLocaleString('ja-JP')} 文字を超えるので作れません。` +
       'ページを開き直すとダイブの履歴が短くなります。';
   }
-  const command = commandLine(starts, state.defaults);
+  const command = commandLine(starts, state.rules, state.defaults.phrases);
   ui.commandBox.hidden = command === null;
   if (command !== null) {
     ui.command.value = command;

@@ -9,8 +9,10 @@ import {
 } from '../../web/history.js';
 import { OLD_LINKS } from './old-link.mjs';
 
-const defaults = { settings: [60, 14, 3], phrases: ['なんで', '羨ましい'] };
-const start = (over) => ({ time: 1000, width: '60', height: '14', breakage: '3', phrases: defaults.phrases, ...over });
+const phrases = ['なんで', '羨ましい'];
+// The engine's settings table as the page gets it (names and initial values).
+const rules = [{ name: 'width', initial: 60 }, { name: 'height', initial: 14 }, { name: 'breakage', initial: 3 }];
+const start = (over) => ({ time: 1000, width: '60', height: '14', breakage: '3', phrases, ...over });
 // A link of the first version, and of today's with its check.
 const packOld = (rows) => '1.' + deflateRawSync(Buffer.from(JSON.stringify(rows))).toString('base64url');
 function pack(rows, { check } = {}) {
@@ -85,16 +87,28 @@ test('links that are not histories are refused', async () => {
 });
 
 test('a command line only where one kelpo-dive command makes the dive', () => {
-  assert.equal(commandLine([start()], defaults), 'kelpo-dive --seed 1000');
-  assert.equal(commandLine([start(), start()], defaults), 'kelpo-dive --seed 1000 --count 2');
-  assert.equal(commandLine([start({ width: '80', phrases: ['a b'] })], defaults),
+  assert.equal(commandLine([start()], rules, phrases), 'kelpo-dive --seed 1000');
+  assert.equal(commandLine([start(), start()], rules, phrases), 'kelpo-dive --seed 1000 --count 2');
+  assert.equal(commandLine([start({ width: '80', phrases: ['a b'] })], rules, phrases),
     "kelpo-dive --seed 1000 --width=80 -- 'a b'");
+  assert.equal(commandLine([start({ breakage: '0', height: '9', width: '1' })], rules, phrases),
+    'kelpo-dive --seed 1000 --width=1 --height=9 --breakage=0');
   for (const chain of [
-    [start(), start({ time: 1001 })], [start(), start({ width: '61' })],
-    [start(), start({ phrases: ['x'] })], [start({ phrases: ['a\0b'] })], [],
+    [start(), start({ time: 1001 })], [start(), start({ width: '61' })], [start(), start({ breakage: '2' })],
+    [start(), start({ phrases: ['x'] })], [start({ phrases: ['a\0b'] })], [start({ height: '1\0' })], [],
   ]) {
-    assert.equal(commandLine(chain, defaults), null, JSON.stringify(chain));
+    assert.equal(commandLine(chain, rules, phrases), null, JSON.stringify(chain));
   }
+});
+
+test('the command line follows the settings table, a rule added included', () => {
+  const more = [...rules, { name: 'depth', initial: 5 }];
+  const deep = (over) => start({ depth: '5', ...over });
+  assert.equal(commandLine([deep()], more, phrases), 'kelpo-dive --seed 1000');
+  assert.equal(commandLine([deep({ depth: '7', height: '20' })], more, phrases),
+    'kelpo-dive --seed 1000 --height=20 --depth=7');
+  assert.equal(commandLine([deep(), deep({ depth: '6' })], more, phrases), null);
+  assert.equal(commandLine([deep({ depth: 'a\0' })], more, phrases), null);
 });
 
 test('a quoted word reaches a shell as itself, on one line', () => {
