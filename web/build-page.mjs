@@ -1,10 +1,14 @@
 // Writes the page into OUT: index.html with its script, style and module as
 // separate files (served), and kelpo.html with all of them inlined, which
-// works opened straight from disk.
+// works opened straight from disk. OUT then holds exactly this build's files:
+// it is written afresh beside OUT and put in its place.
 //   node build-page.mjs MODULE.wasm OUT VERSION
 import { createHash } from 'node:crypto';
-import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import {
+  copyFileSync, existsSync, lstatSync, mkdirSync, readFileSync, readdirSync, realpathSync, renameSync, rmdirSync,
+  unlinkSync, writeFileSync,
+} from 'node:fs';
+import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { withoutManifest, writeInstallable } from './installable.mjs';
 import { POLICY } from './serve.mjs';
@@ -66,12 +70,6 @@ const servedPolicy = POLICY.split('; ').filter((d) => !d.startsWith('frame-ances
 const served = replaceOnce(html, /^(?=<link rel="stylesheet" href="kelpo\.css">$)/m,
   `<meta http-equiv="Content-Security-Policy" content="${servedPolicy}">\n`, 'style sheet link');
 
-mkdirSync(out, { recursive: true });
-writeFileSync(join(out, 'index.html'), served);
-for (const name of [...scripts, 'kelpo.css']) copyFileSync(join(here, name), join(out, name));
-copyFileSync(modulePath, join(out, 'kelpo.wasm'));
-writeInstallable(out, version, ['index.html', ...scripts, 'kelpo.css', 'kelpo.wasm']);
-
 // One module script: the others' imports dropped, their exports made plain.
 const wasm = readFileSync(modulePath).toString('base64');
 let bundle = scripts.map((name) => {
@@ -109,4 +107,48 @@ inlined = replaceOnce(inlined, /<link rel="stylesheet" href="kelpo\.css">/,
   'style sheet link');
 inlined = replaceOnce(inlined, `<script type="module" src="${entry}"></script>`,
   () => `<script type="module">${bundle}</script>`, 'script element');
-writeFileSync(join(out, 'kelpo.html'), inlined);
+
+// A folder this build may empty: none yet, an empty one, or an earlier page
+// (index.html and kelpo.html beside plain files only). Anything else may be
+// someone's own, and is left alone.
+function isPageFolder(folder) {
+  const entries = readdirSync(folder, { withFileTypes: true });
+  if (entries.length === 0) return true;
+  const names = entries.map((entry) => entry.name);
+  return entries.every((entry) => entry.isFile()) && names.includes('index.html') && names.includes('kelpo.html');
+}
+
+// Removes a page folder's files, then the folder; a folder that holds
+// anything else by then stays.
+function removePage(folder) {
+  for (const entry of readdirSync(folder, { withFileTypes: true })) {
+    if (entry.isFile()) unlinkSync(join(folder, entry.name));
+  }
+  rmdirSync(folder);
+}
+
+const target = existsSync(out) ? realpathSync(out) : resolve(out);
+if (existsSync(target) && (!lstatSync(target).isDirectory() || !isPageFolder(target))) {
+  fail(`${out} holds more than a page this build wrote; give a new or empty folder, or remove it first`);
+}
+mkdirSync(dirname(target), { recursive: true });
+const fresh = join(dirname(target), `${basename(target)}.new-${process.pid}`);
+const old = join(dirname(target), `${basename(target)}.old-${process.pid}`);
+mkdirSync(fresh);
+try {
+  writeFileSync(join(fresh, 'index.html'), served);
+  for (const name of [...scripts, 'kelpo.css']) copyFileSync(join(here, name), join(fresh, name));
+  copyFileSync(modulePath, join(fresh, 'kelpo.wasm'));
+  writeInstallable(fresh, version, ['index.html', ...scripts, 'kelpo.css', 'kelpo.wasm']);
+  writeFileSync(join(fresh, 'kelpo.html'), inlined);
+} catch (error) {
+  removePage(fresh);
+  fail(`could not write the page: ${error.message}`);
+}
+if (existsSync(target)) {
+  renameSync(target, old);
+  renameSync(fresh, target);
+  removePage(old);
+} else {
+  renameSync(fresh, target);
+}
