@@ -64,6 +64,7 @@ HWND open_box(const driver::App &app, const std::string &what) {
   if (IsWindowEnabled(app.dialog)) return nullptr;
   HWND box = nullptr;
   bool shown = ui::wait_for(
+      app.dialog,
       [&] {
         for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
           if (GetWindow(h, GW_OWNER) == app.dialog && IsWindowVisible(h) &&
@@ -86,7 +87,8 @@ void close_box(const driver::App &app, HWND box, int how, const std::string &wha
     ui::click(ok);
   else
     ui::post_key(ok, how == 1 ? VK_RETURN : VK_ESCAPE);
-  ui::check(ui::wait_for([&] { return !IsWindow(box) && IsWindowEnabled(app.dialog); }, 10000),
+  ui::check(ui::wait_for(
+                app.dialog, [&] { return !IsWindow(box) && IsWindowEnabled(app.dialog); }, 10000),
             what + ": the box closes and the dialog is enabled again");
 }
 

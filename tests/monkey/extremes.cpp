@@ -46,8 +46,9 @@ void double_click_item(const App &app, int index) {
   HWND list = app.control(kPhrases);
   const LRESULT before = ui::send(list, LB_GETCOUNT, 0, 0);
   app.double_click_item(index);
-  ui::wait_until([&] { return ui::send(list, LB_GETCOUNT, 0, 0) == before - 1; },
-                 "the double-clicked item leaves the list");
+  ui::wait_until(
+      list, [&] { return ui::send(list, LB_GETCOUNT, 0, 0) == before - 1; },
+      "the double-clicked item leaves the list");
   app.settle();
 }
 

@@ -440,9 +440,10 @@ class Monkey {
   // its posted messages: settle() does not wait for it, so wait for the
   // effect the model expects.
   void await_effect(const std::function<bool()> &done) {
-    ui::check(
-        ui::wait_for([&] { return done() && !ui::capture_of(app_.program.thread_id()); }, 10000),
-        here() + ": the mouse input takes effect within 10 s");
+    ui::check(ui::wait_for(
+                  app_.dialog, [&] { return done() && !ui::capture_of(app_.program.thread_id()); },
+                  10000),
+              here() + ": the mouse input takes effect within 10 s");
   }
 
   void take_back(int selected, bool mouse) {

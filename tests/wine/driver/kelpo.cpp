@@ -82,8 +82,9 @@ HWND App::control(int id) const {
 
 void App::focus_on(int id) const {
   ui::move_focus(dialog, control(id));
-  ui::wait_until([&] { return focus() == control(id); },
-                 "focus moves to control " + std::to_string(id));
+  ui::wait_until(
+      dialog, [&] { return focus() == control(id); },
+      "focus moves to control " + std::to_string(id));
 }
 
 void App::key(UINT vk) const {
@@ -115,8 +116,9 @@ void App::settle() const {
   for (int round = 0; round < 2; ++round) {
     marker = marker % 50 + 1;
     PostMessageW(list, LB_SETHORIZONTALEXTENT, marker, 0);
-    ui::wait_until([&] { return ui::send(list, LB_GETHORIZONTALEXTENT, 0, 0) == marker; },
-                   "the dialog handles the posted input");
+    ui::wait_until(
+        list, [&] { return ui::send(list, LB_GETHORIZONTALEXTENT, 0, 0) == marker; },
+        "the dialog handles the posted input");
   }
 }
 
@@ -135,8 +137,9 @@ void App::expect_warning(const std::wstring &text, const std::string &what) cons
   ui::Box box = warning(what);
   ui::check_eq(box.text, text, what + ": text of the warning box");
   ui::answer(box, IDOK);
-  ui::wait_until([&] { return IsWindowEnabled(dialog) != FALSE; },
-                 what + ": the dialog is enabled again");
+  ui::wait_until(
+      dialog, [&] { return IsWindowEnabled(dialog) != FALSE; },
+      what + ": the dialog is enabled again");
 }
 
 void App::expect_no_box(const std::string &what) const {

@@ -77,6 +77,30 @@ void wait_until(const std::function<bool()> &pred, const std::string &what, DWOR
     fail(what + " (timed out after " + std::to_string(timeout_ms) + " ms)");
 }
 
+bool wait_for(HWND window, const std::function<bool()> &pred, DWORD timeout_ms) {
+  // Round trips that find the thread idle, before each further one waits a
+  // millisecond: a settle or a box takes two or three.
+  constexpr int kQuickTrips = 8;
+  DWORD start = GetTickCount();
+  for (int trips = 0;; ++trips) {
+    if (pred()) return true;
+    DWORD spent = GetTickCount() - start;
+    if (spent > timeout_ms) return false;
+    if (trips >= kQuickTrips) Sleep(1);
+    DWORD_PTR result;
+    // A hung thread: the check after it decides, then the timeout.
+    if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeout_ms - spent + 1, &result) &&
+        !IsWindow(window))
+      Sleep(1);  // gone: pred() may still be waiting for that
+  }
+}
+
+void wait_until(HWND window, const std::function<bool()> &pred, const std::string &what,
+                DWORD timeout_ms) {
+  if (!wait_for(window, pred, timeout_ms))
+    fail(what + " (timed out after " + std::to_string(timeout_ms) + " ms)");
+}
+
 std::wstring windows_path(const std::wstring &path) {
   std::wstring out = path;
   for (auto &c : out)
@@ -421,6 +445,7 @@ Box read_box(HWND hwnd) {
 Box wait_box(HWND owner, const std::string &what, DWORD timeout_ms) {
   std::vector<HWND> found;
   wait_until(
+      owner,
       [&] {
         found = owned_dialogs(owner);
         return !found.empty();
@@ -444,8 +469,11 @@ void answer(const Box &box, int button_id) {
   check(button != nullptr,
         "box " + quoted(box.caption) + " has button " + std::to_string(button_id));
   click(button);
-  wait_until([&] { return !IsWindow(box.hwnd) || !IsWindowVisible(box.hwnd); },
-             "box " + quoted(box.caption) + " closes");
+  // Paced by the box's own thread: once the box is gone, the round trip
+  // fails at once and the check after it holds.
+  wait_until(
+      box.hwnd, [&] { return !IsWindow(box.hwnd) || !IsWindowVisible(box.hwnd); },
+      "box " + quoted(box.caption) + " closes");
 }
 
 }  // namespace ui

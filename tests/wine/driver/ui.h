@@ -36,6 +36,16 @@ bool wait_for(const std::function<bool()> &pred, DWORD timeout_ms = kTimeout);
 // Polls until pred() holds, else fails with what.
 void wait_until(const std::function<bool()> &pred, const std::string &what,
                 DWORD timeout_ms = kTimeout);
+// The same, where what pred() waits for is done by the thread of window:
+// between checks, a round trip to that thread (a sent message returns only
+// once the thread has finished what it was busy with and looks at its
+// queue again) instead of a clock tick, so the check comes as soon as the
+// thread could have done it.  A thread that keeps answering at once
+// without pred() holding waits on something else (input from the X
+// server); it is then asked only once a millisecond.
+bool wait_for(HWND window, const std::function<bool()> &pred, DWORD timeout_ms = kTimeout);
+void wait_until(HWND window, const std::function<bool()> &pred, const std::string &what,
+                DWORD timeout_ms = kTimeout);
 
 // A full Windows path: a unix path ("/x/y") as Wine's drive Z: sees it, a
 // relative one completed.
