@@ -15,6 +15,35 @@ fi
 [ $# -gt 0 ] || { echo "usage: $0 [--locale LOCALE] COMMAND [ARGS...]" >&2; exit 2; }
 
 here=$(cd "$(dirname "$0")" && pwd)
+
+# The driver, the program, wineserver and Xvfb hand the work to each other
+# in turns, thousands of times a second.  On one CPU each hand-over is a
+# task switch instead of waking another CPU, which makes a dialog round
+# about twice as fast.  So each run claims a CPU of its own among those it
+# may use (a lock file per CPU, held until it ends), and runs where the
+# system puts it when all are taken.  KELPO_WINE_PIN=0 turns this off.
+cpus_allowed() {
+  local list range
+  list=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+  for range in ${list//,/ }; do
+    seq "${range%-*}" "${range#*-}"
+  done
+}
+pin_to_a_free_cpu() {
+  [ "${KELPO_WINE_PIN:-1}" != 0 ] && command -v flock >/dev/null && command -v taskset >/dev/null ||
+    return 0
+  local cpu
+  for cpu in $(cpus_allowed); do
+    exec 9>"${TMPDIR:-/tmp}/kelpo-wine-cpu$cpu.lock" || return 0
+    if flock -n 9; then
+      taskset -pc "$cpu" $$ >/dev/null
+      return 0
+    fi
+  done
+  exec 9>&-
+}
+pin_to_a_free_cpu
+
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelpo-wine.XXXXXX") || exit 1
 xvfb_pid=
 
