@@ -10,8 +10,12 @@
 namespace kelpo {
 namespace {
 
-// A walk never gets this far (cells from column 199 and row 30 on are never
-// free); the bound keeps a broken invariant from reading past the slot.
+// A walk never gets this far. A space reaches the grid only from a reset (at
+// most column 199 of row 29) or over a space, so free cells lie in columns
+// 0..198 of rows 0..29, and a walk's column c outside 0..255 names column
+// c mod 256 of another row. An across walk records consecutive columns, so at
+// most 200 bytes; a downward one lands at least a row lower at each unit, so
+// at most 30 units. The bound keeps a broken invariant from leaving the slot.
 constexpr std::int32_t kLastWalkIndex = kPhraseSlotBytes - 2;
 
 std::int32_t PhraseLength(const unsigned char* phrase) {
@@ -72,7 +76,7 @@ int PlanDownward(const unsigned char* phrase) {
   if constexpr (drift == Drift::Left) {
     x = static_cast<std::int32_t>(static_cast<std::uint32_t>(WrapAdd(a, n)) & 0xFEu);
   }
-  // The walk ends when byte n has been recorded; the empty phrase (n = 0) has
+  // The walk ends once n bytes are recorded; the empty phrase (n = 0) has
   // recorded one before the first test, so it walks on until a cell is taken.
   std::int32_t i = 0;
   for (;;) {
