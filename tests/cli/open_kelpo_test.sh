@@ -8,10 +8,11 @@
 set -u
 open_kelpo=$1
 dive=$2
+. "$(dirname "$0")/../support/xvfb.sh"
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelpo-open.XXXXXX") || exit 1
 xvfb_pid=
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop_xvfb
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -47,19 +48,7 @@ rows=$(env -u DISPLAY "$open_kelpo" "$tmp/no.exe" "$dive" | tail -n +2 | grep -c
 
 # A display of our own; -noreset keeps the root window's properties between
 # the short-lived clients below.
-Xvfb -displayfd 3 -noreset -screen 0 640x480x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$tmp/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$tmp/display" ]; then
-  echo "FAIL: Xvfb did not start"
-  cat "$tmp/xvfb.log"
-  exit 1
-fi
-export DISPLAY=:$(head -n1 "$tmp/display")
+start_xvfb "$tmp" -noreset -screen 0 640x480x24 || exit 1
 
 # Stand-ins for Wine's commands: each logs its name, its arguments and the
 # prefix it was given; wineboot makes the folder the prefix script copies a

@@ -15,6 +15,7 @@ fi
 [ $# -gt 0 ] || { echo "usage: $0 [--locale LOCALE] COMMAND [ARGS...]" >&2; exit 2; }
 
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/xvfb.sh"
 
 # The driver, the program, wineserver and Xvfb hand the work to each other
 # in turns, thousands of times a second.  On one CPU each hand-over is a
@@ -52,30 +53,13 @@ cleanup() {
     WINEPREFIX=$tmp/prefix wineserver -k >/dev/null 2>&1
     WINEPREFIX=$tmp/prefix wineserver -w >/dev/null 2>&1
   fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  stop_xvfb
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-# Xvfb picks a free display number itself and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$tmp/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$tmp/display" ]; then
-  echo "run-in-wine: Xvfb did not start" >&2
-  cat "$tmp/xvfb.log" >&2
-  exit 1
-fi
-
-export DISPLAY=:$(head -n1 "$tmp/display")
+start_xvfb "$tmp" -screen 0 1024x768x24 || exit 1
 export WINEPREFIX=$tmp/prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
