@@ -196,24 +196,41 @@ Image read_image(const Bytes &file) {
   return image;
 }
 
+namespace {
+
+// A template's header and each of its items begin alike: DIALOGEX with the
+// help ID, extended style and style, DIALOG with style and extended style.
+template <class Part>
+void read_styles(Reader &r, bool extended, Part &part) {
+  if (extended) {
+    part.help_id = r.u32();
+    part.ex_style = r.u32();
+    part.style = r.u32();
+  } else {
+    part.style = r.u32();
+    part.ex_style = r.u32();
+  }
+}
+
+template <class Part>
+void read_rectangle(Reader &r, Part &part) {
+  part.x = r.i16();
+  part.y = r.i16();
+  part.cx = r.i16();
+  part.cy = r.i16();
+}
+
+}  // namespace
+
 Dialog read_dialog(const Bytes &data) {
   Reader r(data, 0, "dialog template");
   Dialog d;
-  if (data.size() >= 4 && data[0] == 1 && data[1] == 0 && data[2] == 0xFF && data[3] == 0xFF) {
-    d.extended = true;
-    r.seek(4);
-    d.help_id = r.u32();
-    d.ex_style = r.u32();
-    d.style = r.u32();
-  } else {
-    d.style = r.u32();
-    d.ex_style = r.u32();
-  }
+  d.extended =
+      data.size() >= 4 && data[0] == 1 && data[1] == 0 && data[2] == 0xFF && data[3] == 0xFF;
+  if (d.extended) r.seek(4);
+  read_styles(r, d.extended, d);
   uint16_t count = r.u16();
-  d.x = r.i16();
-  d.y = r.i16();
-  d.cx = r.i16();
-  d.cy = r.i16();
+  read_rectangle(r, d);
   d.menu = r.sz_or_ord();
   d.window_class = r.sz_or_ord();
   d.caption = r.sz();
@@ -231,18 +248,8 @@ Dialog read_dialog(const Bytes &data) {
   for (uint16_t i = 0; i < count; ++i) {
     r.align4();
     DialogItem item;
-    if (d.extended) {
-      item.help_id = r.u32();
-      item.ex_style = r.u32();
-      item.style = r.u32();
-    } else {
-      item.style = r.u32();
-      item.ex_style = r.u32();
-    }
-    item.x = r.i16();
-    item.y = r.i16();
-    item.cx = r.i16();
-    item.cy = r.i16();
+    read_styles(r, d.extended, item);
+    read_rectangle(r, item);
     item.id = d.extended ? r.u32() : uint32_t(int32_t(r.i16()));
     item.window_class = r.sz_or_ord();
     item.text = r.sz_or_ord();
