@@ -1,5 +1,5 @@
-// Resource identifiers of the program, one band per kind. Included by the
-// resource script too, so only #define lines outside the RC_INVOKED check.
+// Resource identifiers of the program, by kind. Included by the resource
+// script too, so only #define lines outside the RC_INVOKED check.
 #pragma once
 
 // System-menu commands: multiples of 16 below the system's own (0xF000).

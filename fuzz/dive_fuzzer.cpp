@@ -209,7 +209,8 @@ void CheckTable(const EngineState& before, const std::vector<std::string>& phras
 }
 
 // Columns from twice the widest width and rows from the tallest height on
-// are never reset and never free, so they must stay zero for the whole input.
+// never get a space (a reset writes at most the NUL at column 200) and are
+// never free, so they must stay zero for the whole input.
 void CheckNeverWrittenArea() {
   const int columns = 2 * kSettingRules[kWidthSetting].maximum;
   const int rows = kSettingRules[kHeightSetting].maximum;

@@ -274,7 +274,7 @@ TEST(WobbleStep, MatchesItsRuleForEveryBreakage) {
 }
 
 TEST(WobbleStep, ClampsOnlyBelowZeroAndAtTheLimit) {
-  // breakage 10 always moves; find seeds for both directions.
+  // breakage 10 moves on every draw but 32767; the seeds give both directions.
   DiveSettings = Settings{60, 14, 10};
   struct Case {
     int value;

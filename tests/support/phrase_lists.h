@@ -1,5 +1,5 @@
-// For tests, the fuzzer and the benchmark: phrase lists as a front end hands
-// them to RunDive.
+// For tests and the benchmark: phrase lists as a front end hands them to
+// RunDive.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
-// The scenario groups; each is one CTest test, run in a Wine prefix of its own.
+// The scenario groups; each CTest test runs one of them in a Wine prefix of
+// its own.
 #pragma once
 
 #include "suite.h"
