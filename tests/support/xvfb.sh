@@ -2,7 +2,8 @@
 #   start_xvfb DIR [XVFB_OPTION...]
 # starts Xvfb on a display number that Xvfb picks itself (its log in
 # DIR/xvfb.log), sets xvfb_pid and exports DISPLAY; when no display is ready
-# within 10 s it says so with the log on standard error and returns 1.
+# within 30 s (a busy machine has taken more than 10) it says so with the log
+# on standard error and returns 1.
 # stop_xvfb ends it, if one was started.
 
 start_xvfb() {
@@ -10,7 +11,7 @@ start_xvfb() {
   shift
   Xvfb -displayfd 3 "$@" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
   xvfb_pid=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     [ -s "$dir/display" ] && break
     kill -0 "$xvfb_pid" 2>/dev/null || break
     sleep 0.1
