@@ -7,8 +7,9 @@ WASM   := $(BUILD)/wasm
 WEB    := $(BUILD)/web
 WEB_PORT ?= 8932
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
-# Each Wine test has its own prefix and display; two at a time fit 2 cores.
-WINE_JOBS ?= 2
+# Each Wine test has its own prefix, display and, where one is free, CPU:
+# two at a time on 2 cores, a third of the cores on more.
+WINE_JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); echo $$(( n / 3 > 2 ? n / 3 : 2 )))
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Each target installs what it uses. The host compiler builds kelpo-dive and,
@@ -44,7 +45,7 @@ NODE_CHECK := command -v node >/dev/null || missing="$$missing nodejs";
 NPM_CHECK := command -v npm >/dev/null || missing="$$missing npm";
 
 .PHONY: all deps deps-run deps-native deps-win deps-screenshot deps-fuzz deps-web deps-web-test \
-  deps-dist native asan win run test test-native test-win bench startup fuzz monkey screenshot \
+  deps-dist native asan win run test test-native test-asan test-win bench startup fuzz monkey screenshot \
   clean web web-build test-web bench-web dist test-dist test-reproducible install uninstall
 
 all: native win
@@ -111,14 +112,29 @@ run: deps-run
 	cmake --build $(RUN_WIN) -j $(JOBS) --target kelpo
 	@scripts/open-kelpo.sh $(RUN_WIN)/app/kelpo.exe $(RUN_NATIVE)/cli/kelpo-dive
 
-test: test-native test-win test-web test-dist test-reproducible
+# Every pass: the builds that several passes use first, then the passes side
+# by side (at most TEST_PASS_JOBS at a time, default all), the Wine pass with
+# the longest test first. Each line is prefixed with its pass's name, each
+# pass's log kept in $(BUILD)/test-logs; the last lines give each pass's wall
+# time and the slowest tests. make test-win (or -native, -asan, -web, -dist,
+# -reproducible) runs one pass alone.
+TEST_SHARED := native win
+TEST_PASSES := test-win test-reproducible test-dist test-asan test-web test-native
+TEST_PASS_JOBS ?=
+test: deps
+	+@MAKE="$(MAKE)" PASS_JOBS=$(TEST_PASS_JOBS) tests/run-passes.sh $(BUILD)/test-logs "$(TEST_SHARED)" $(TEST_PASSES)
 
-test-native: native asan
+# Within make test, a pass leaves the shared builds to it (TEST_PASS=1).
+shared-builds = $(if $(TEST_PASS),,$(1))
+
+test-native: $(call shared-builds,native)
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
+
+test-asan: asan
 	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
 # The byte-exact dive test compares kelpo.exe with the native kelpo-dive.
-test-win: win native
+test-win: $(call shared-builds,win native)
 	ctest --test-dir $(WIN) --output-on-failure -j $(WINE_JOBS)
 
 # The page: the engine as WebAssembly, written to $(WEB) (index.html with its
@@ -135,7 +151,7 @@ web: web-build
 tests/web/node_modules/.package-lock.json: tests/web/package-lock.json | deps-web-test
 	npm ci --prefix tests/web --no-audit --no-fund
 
-test-web: native web-build deps-web-test tests/web/node_modules/.package-lock.json
+test-web: $(call shared-builds,native) web-build deps-web-test tests/web/node_modules/.package-lock.json
 	KELPO_WEB_DIR=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/cli/kelpo-dive \
 	  node --test --test-concurrency=2 tests/web/
 

@@ -1,0 +1,87 @@
+#!/bin/bash
+# make test's runner: the shared builds once, then the test passes side by
+# side, each one's lines prefixed with its name as they come, and last each
+# pass's wall time and the slowest tests.
+#   run-passes.sh LOG_DIR SHARED_TARGETS PASS...
+# SHARED_TARGETS: the make targets that several passes use (built first, in
+# one make run, before any pass starts). PASS: a make target; `test-win`
+# shows as [win]. The passes start in the order given, so the longest
+# first, at most PASS_JOBS at a time (default: all). Every pass runs to its
+# end whatever the others do; the exit status is 1 when one failed.
+# MAKE names the make to call.
+set -u
+[ $# -ge 3 ] || { echo "usage: $0 LOG_DIR SHARED_TARGETS PASS..." >&2; exit 2; }
+logs=$1 shared=$2
+shift 2
+make=${MAKE:-make}
+mkdir -p "$logs" || exit 1
+rm -f "$logs"/*.log "$logs"/*.status "$logs"/*.time
+
+now() { date +%s.%N; }
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", b - a }'; }
+name_of() { echo "${1#test-}"; }
+
+# One pass: its output to its log and, prefixed, to ours; its status and
+# wall time beside the log.
+run_pass() {  # NAME COMMAND...
+  local name=$1 start status
+  shift
+  start=$(now)
+  # GoogleTest's temporary folder, one per pass: the native and the
+  # sanitizer builds run the same tests with the same file names at once.
+  rm -rf "$logs/tmp-$name" && mkdir -p "$logs/tmp-$name"
+  { TEST_TMPDIR=$(cd "$logs/tmp-$name" && pwd) "$@" 2>&1; echo $? >"$logs/$name.status"; } | tee "$logs/$name.log" | sed -u "s/^/[$name] /"
+  status=$(cat "$logs/$name.status")
+  seconds "$start" "$(now)" >"$logs/$name.time"
+  [ "$status" = 0 ] && echo "[$name] passed in $(cat "$logs/$name.time") s" ||
+    echo "[$name] FAILED (status $status) after $(cat "$logs/$name.time") s"
+}
+
+begin=$(now)
+run_pass build $make --no-print-directory $shared
+if [ "$(cat "$logs/build.status")" != 0 ]; then
+  echo "make test: the shared builds ($shared) failed; no test ran"
+  exit 1
+fi
+
+running=0
+for target in "$@"; do
+  if [ -n "${PASS_JOBS:-}" ] && [ "$running" -ge "$PASS_JOBS" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+  # The shared builds are done: the passes leave them alone.
+  run_pass "$(name_of "$target")" $make --no-print-directory "$target" TEST_PASS=1 &
+  running=$((running + 1))
+done
+wait
+
+# The summary: every pass with its result and wall time, the failed ones'
+# logs, then the slowest tests of all (CTest's and Node's own timings).
+echo
+echo "make test: $(seconds "$begin" "$(now)") s in all"
+failed=0
+for name in build $(for t in "$@"; do name_of "$t"; done); do
+  status=$(cat "$logs/$name.status" 2>/dev/null || echo "?")
+  if [ "$status" = 0 ]; then result=passed; else result=FAILED failed=1; fi
+  printf '  %-14s %-7s %5s s   %s\n' "$name" "$result" "$(cat "$logs/$name.time" 2>/dev/null)" \
+    "$logs/$name.log"
+done
+# A failed pass's failed tests: CTest's list at its end, Node's "not ok".
+for name in $(for t in "$@"; do name_of "$t"; done); do
+  [ "$(cat "$logs/$name.status" 2>/dev/null)" = 0 ] && continue
+  sed -n '/^The following tests FAILED:/,/^Errors while running/p; /^not ok /p' "$logs/$name.log" |
+    grep -v '^Errors while running' | sed "s/^/  [$name] /"
+done
+for name in $(for t in "$@"; do name_of "$t"; done); do
+  # CTest:  12/21 Test #20: name ......   Passed   76.88 sec
+  sed -n "s/^ *[0-9]*\/[0-9]* *Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1 ($name)/p" \
+    "$logs/$name.log"
+  # Node's test runner: a file's or test's line, then its duration.
+  awk -v pass="$name" '/^(not )?ok [0-9]+ - / { sub(/^(not )?ok [0-9]+ - /, ""); test = $0 }
+    /^  duration_ms: / && test != "" { printf "%.2f %s (%s)\n", $2 / 1000, test, pass; test = "" }' \
+    "$logs/$name.log"
+done | sort -rn | head -n 5 |
+  awk '{ t = $1; $1 = ""; line = line (line ? "," : "") $0 " " sprintf("%.1f", t) " s" }
+    END { print "slowest tests:" (line ? line : " (none timed)") }'
+exit $failed
