@@ -144,6 +144,7 @@ async function main() {
   fillForm(form ? form.settings : state.defaults.settings.map(String),
     form ? form.phrases : state.defaults.phrases);
   showOwnForm();
+  document.documentElement.dataset.shown = 'true';
   if (location.hash.length > 1) await openLink(location.hash.slice(1));
   ui.start.disabled = false;
   if (!ui.warning.open) ui.input.focus();
@@ -153,5 +154,6 @@ async function main() {
 }
 
 main().catch((error) => {
+  document.documentElement.dataset.shown = 'true';
   ui.status.textContent = 'kelpo を読み込めませんでした: ' + error.message;
 });

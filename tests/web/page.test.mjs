@@ -91,6 +91,39 @@ describe('the page itself', () => {
     }
   });
 
+  test('the form shows once its words are in; without scripts the note; a failed load says so', async () => {
+    const shown = (page) => page.evaluate(() => ['noscript p', '#phrases-column', '#start', '#status']
+      .map((selector) => document.querySelector(selector)?.checkVisibility() ?? null));
+    // The module held back: nothing of the form yet, then all of it.
+    const waiting = await session.browser.newContext();
+    let release;
+    const held = new Promise((done) => { release = done; });
+    await waiting.route('**/kelpo.wasm', async (route) => { await held; await route.continue(); });
+    const page = await waiting.newPage();
+    await page.goto(session.server.url, { waitUntil: 'domcontentloaded' });
+    assert.deepEqual(await shown(page), [null, false, false, false]);
+    release();
+    await page.waitForSelector('html[data-ready]');
+    assert.deepEqual(await shown(page), [null, true, true, true]);
+    assert.notEqual(await page.textContent('#start'), '');
+    await waiting.close();
+
+    const off = await session.browser.newContext({ javaScriptEnabled: false });
+    const still = await off.newPage();
+    await still.goto(session.server.url);
+    assert.deepEqual(await still.evaluate(() => [document.querySelector('noscript p')?.checkVisibility(),
+      document.querySelector('main').checkVisibility()]), [true, false]);
+    await off.close();
+
+    const failing = await session.browser.newContext();
+    await failing.route('**/kelpo.wasm', (route) => route.fulfill({ status: 404 }));
+    const broken = await failing.newPage();
+    await broken.goto(session.server.url);
+    await broken.waitForSelector('#status:has-text("kelpo を読み込めませんでした")');
+    assert.deepEqual((await shown(broken)).slice(1), [true, true, true]);
+    await failing.close();
+  });
+
   test('phrases are shown as text, never as markup', async () => {
     const { context, page } = await openPage(session.browser, session.server.url);
     const phrases = ['<img src=x id=injected>', '<b>太字</b>', '&amp;', '  二つの空白'];
