@@ -33,9 +33,13 @@ cpus_allowed() {
 pin_to_a_free_cpu() {
   [ "${KELPO_WINE_PIN:-1}" != 0 ] && command -v flock >/dev/null && command -v taskset >/dev/null ||
     return 0
-  local cpu
+  local cpu lock
   for cpu in $(cpus_allowed); do
-    exec 9>"${TMPDIR:-/tmp}/kelpo-wine-cpu$cpu.lock" || return 0
+    # Opened for reading: another user's lock file in /tmp can be locked
+    # but not opened for writing.
+    lock=${TMPDIR:-/tmp}/kelpo-wine-cpu$cpu.lock
+    [ -e "$lock" ] || { : >"$lock"; } 2>/dev/null
+    { exec 9<"$lock"; } 2>/dev/null || continue
     if flock -n 9; then
       taskset -pc "$cpu" $$ >/dev/null
       return 0
