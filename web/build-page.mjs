@@ -1,6 +1,8 @@
 // Writes the page into OUT: index.html with its script, style and module as
 // separate files (served), and kelpo.html with all of them inlined, which
-// works opened straight from disk. OUT then holds exactly this build's files:
+// works opened straight from disk. Both run the script modules as one
+// script: a page of many modules takes a fetch, through the service worker
+// too, and a module record for each, which is most of its start-up. OUT then holds exactly this build's files:
 // it is written afresh beside OUT and put in its place.
 //   node build-page.mjs MODULE.wasm OUT VERSION
 import { createHash } from 'node:crypto';
@@ -56,34 +58,33 @@ function replaceOnce(text, pattern, replacement, what) {
 // Both pages carry the licence, as every release file does.
 const licence = readFileSync(join(here, '..', 'LICENSE'), 'utf8');
 if (licence.includes('--')) fail('LICENSE holds "--", which would end the comment it goes into');
-// The served page fetches every module ahead; the inlined one has none to fetch.
-const preloads = scripts.slice(0, -1).map((name) => `<link rel="modulepreload" href="${name}">\n`).join('');
-const html = replaceOnce(
-  replaceOnce(replaceOnce(read('index.html'), '@KELPO_VERSION@', version, 'version mark'),
-    /^(?=<link rel="preload" href="kelpo\.wasm")/m, preloads, 'module preload'),
+const html = replaceOnce(replaceOnce(read('index.html'), '@KELPO_VERSION@', version, 'version mark'),
   /^<!DOCTYPE html>\n/, () => `<!DOCTYPE html>\n<!--\nkelpo ${version}\n\n${licence}-->\n`, 'doctype line');
 
 // The served page carries its policy too, for a host that sends no headers;
 // frame-ancestors only works as a header, and a meta tag holding it is
 // reported as an error.
 const servedPolicy = POLICY.split('; ').filter((d) => !d.startsWith('frame-ancestors')).join('; ');
-const served = replaceOnce(html, /^(?=<link rel="stylesheet" href="kelpo\.css">$)/m,
-  `<meta http-equiv="Content-Security-Policy" content="${servedPolicy}">\n`, 'style sheet link');
+// The served page's one script.
+const SCRIPT = 'kelpo-page.js';
+if (scripts.includes(SCRIPT)) fail(`modules.json lists ${SCRIPT}, the name of the page's one script`);
+const served = replaceOnce(
+  replaceOnce(html, /^(?=<link rel="stylesheet" href="kelpo\.css">$)/m,
+    `<meta http-equiv="Content-Security-Policy" content="${servedPolicy}">\n`, 'style sheet link'),
+  `<script type="module" src="${entry}"></script>`, `<script type="module" src="${SCRIPT}"></script>`, 'script element');
 
 // One module script: the others' imports dropped, their exports made plain.
-const wasm = readFileSync(modulePath).toString('base64');
-let bundle = scripts.map((name) => {
-  let code = read(name)
+const script = scripts.map((name) => {
+  const code = read(name)
     .replace(/^import \{[^}]*\} from '\.\/[a-z-]+\.js';\n/gm, '')
     .replace(/^export (?=(async )?function |class |const |let )/gm, '');
   if (/^\s*(import|export)\b/m.test(code)) fail(`${name}: an import or export the inliner does not know`);
-  if (name === entry) {
-    code = replaceOnce(code, /^\s*const moduleSource = new URL\('kelpo\.wasm', import\.meta\.url\);$/m,
-      `  const moduleSource = Uint8Array.from(atob('${wasm}'), (c) => c.charCodeAt(0));`,
-      'module source line');
-  }
   return `// ${name}\n${code}`;
 }).join('\n');
+// The inlined page holds the module too.
+const wasm = readFileSync(modulePath).toString('base64');
+const bundle = replaceOnce(script, /^\s*const moduleSource = new URL\('kelpo\.wasm', import\.meta\.url\);$/m,
+  () => `  const moduleSource = Uint8Array.from(atob('${wasm}'), (c) => c.charCodeAt(0));`, 'module source line');
 const style = read('kelpo.css');
 for (const [what, text] of [['script', bundle], ['style', style]]) {
   if (/<\/(script|style)/i.test(text)) fail(`the ${what} holds a closing tag`);
@@ -101,7 +102,7 @@ const policy = [
 ].join('; ');
 
 // The inlined page has nothing to fetch ahead.
-let inlined = withoutManifest(html).replace(/^<link rel="(modulepreload|preload)"[^>]*>\n/gm, '');
+let inlined = withoutManifest(html).replace(/^<link rel="preload"[^>]*>\n/gm, '');
 inlined = replaceOnce(inlined, /<link rel="stylesheet" href="kelpo\.css">/,
   () => `<meta http-equiv="Content-Security-Policy" content="${policy}">\n<style>${style}</style>`,
   'style sheet link');
@@ -137,9 +138,10 @@ const old = join(dirname(target), `${basename(target)}.old-${process.pid}`);
 mkdirSync(fresh);
 try {
   writeFileSync(join(fresh, 'index.html'), served);
-  for (const name of [...scripts, 'kelpo.css']) copyFileSync(join(here, name), join(fresh, name));
+  writeFileSync(join(fresh, SCRIPT), script);
+  copyFileSync(join(here, 'kelpo.css'), join(fresh, 'kelpo.css'));
   copyFileSync(modulePath, join(fresh, 'kelpo.wasm'));
-  writeInstallable(fresh, version, ['index.html', ...scripts, 'kelpo.css', 'kelpo.wasm']);
+  writeInstallable(fresh, version, ['index.html', SCRIPT, 'kelpo.css', 'kelpo.wasm']);
   writeFileSync(join(fresh, 'kelpo.html'), inlined);
 } catch (error) {
   removePage(fresh);

@@ -11,7 +11,7 @@ import { gzipSync } from 'node:zlib';
 import { startServer } from '../../web/serve.mjs';
 import { ICONS } from '../../web/make-icons.mjs';
 import { MANIFEST, SERVICE_WORKER } from '../../web/installable.mjs';
-import { diveTool, fileUrl, launch, scriptModules, webDir } from './support.mjs';
+import { diveTool, fileUrl, launch, root, webDir } from './support.mjs';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 7);
 const RUNS = Number(process.env.BENCH_RUNS ?? 20);  // worst-case runs per round, chained
@@ -23,7 +23,7 @@ const fastest = (xs) => Math.min(...xs);
 const kib = (n) => `${(n / 1024).toFixed(1)} KiB (${n.toLocaleString('en')} bytes)`;
 
 // ---- sizes
-const files = ['index.html', ...scriptModules, 'kelpo.css', 'kelpo.wasm', MANIFEST, SERVICE_WORKER];
+const files = ['index.html', 'kelpo-page.js', 'kelpo.css', 'kelpo.wasm', MANIFEST, SERVICE_WORKER];
 const icons = ICONS.map((icon) => icon.name);
 const moduleSize = readFileSync(join(webDir, 'kelpo.wasm')).length;
 const gzippedSize = (list) => list.reduce((sum, f) => sum + gzipSync(readFileSync(join(webDir, f)), { level: 9 }).length, 0);
@@ -48,7 +48,10 @@ function nativeRound() {
 
 const browser = await launch();
 const { server, url } = await startServer(webDir);
-const page = await browser.newPage();
+// The page runs its modules as one script; the engine's own module is taken
+// from the sources, so no service worker may answer for it.
+const page = await (await browser.newContext({ serviceWorkers: 'block' })).newPage();
+await page.route('**/engine.js', (route) => route.fulfill({ path: join(root, 'web/engine.js'), contentType: 'text/javascript' }));
 await page.goto(url);
 await page.waitForSelector('html[data-ready]');
 
@@ -139,8 +142,9 @@ async function repeatTime(context, target, ready, { latency = 0, worker = ready 
 // The page's markup and style alone, without its scripts: what laying out
 // the form costs before any script runs.
 const markupDir = mkdtempSync(join(tmpdir(), 'kelpo-markup-'));
+// (shown as the page shows itself once its words are in).
 writeFileSync(join(markupDir, 'index.html'), readFileSync(join(webDir, 'index.html'), 'utf8')
-  .replace(/^<(script|link rel="(modulepreload|preload|manifest)")[^\n]*\n/gm, ''));
+  .replace(/^<(script|link rel="(preload|manifest)")[^\n]*\n/gm, '').replace('<html lang="ja">', '<html lang="ja" data-shown>'));
 writeFileSync(join(markupDir, 'kelpo.css'), readFileSync(join(webDir, 'kelpo.css')));
 const markup = await startServer(markupDir);
 const warm = {

@@ -187,8 +187,8 @@ describe('a new build', () => {
         edit('app/res/kelpo_icon.txt', (t) => t.replace('#ww#.##ww#', '#rr#.##ww#'));
       });
       const changed = Object.keys(second.files).filter((f) => second.files[f] !== first.files[f]);
-      assert.deepEqual(changed.sort(), ['icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'kelpo.css',
-        'share.js']);
+      assert.deepEqual(changed.sort(), ['icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'kelpo-page.js',
+        'kelpo.css']);
       assert.notEqual(second.version, first.version);
 
       const styled = (p) => p.evaluate(() => fetch('kelpo.css').then((r) => r.text())

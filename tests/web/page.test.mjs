@@ -83,8 +83,10 @@ describe('the page itself', () => {
     const meta = file.match(/<meta http-equiv="Content-Security-Policy" content="([^"]+)">/)[1];
     assert.match(meta, /^default-src 'none'; script-src 'sha256-[^']+' 'wasm-unsafe-eval'; style-src 'sha256-[^']+';/);
     // Nothing inline but the one hashed script and style; no handlers, no eval.
-    for (const name of ['index.html', 'kelpo.html', ...scriptModules]) {
-      const text = readFileSync(join(webDir, name), 'utf8');
+    const files = [...['index.html', 'kelpo.html', 'kelpo-page.js'].map((name) => join(webDir, name)),
+      ...scriptModules.map((name) => join(root, 'web', name))];
+    for (const name of files) {
+      const text = readFileSync(name, 'utf8');
       assert.doesNotMatch(text, /\son[a-z]+\s*=/i, name);
       assert.doesNotMatch(text, /\beval\(|new Function\(|innerHTML|outerHTML|insertAdjacentHTML|document\.write/, name);
       assert.doesNotMatch(text, /style="/, name);
