@@ -29,6 +29,12 @@ struct Outcome {
   std::string err;
 };
 
+// A file name of this process's own in the temporary folder: the native and
+// sanitizer builds run these tests at the same time.
+std::string ScratchPath(const std::string& name) {
+  return testing::TempDir() + "kelpo_" + std::to_string(getpid()) + "_" + name;
+}
+
 std::string ReadFd(int fd) {
   std::string data;
   char buffer[4096];
@@ -171,7 +177,7 @@ TEST(KelpoDive, TypedTextReachesTheEngineAsTheSharedConversionGivesIt) {
 }
 
 TEST(KelpoDive, PhrasesFromAFileOrStandardInput) {
-  const std::string path = testing::TempDir() + "kelpo_phrases.txt";
+  const std::string path = ScratchPath("phrases.txt");
   std::ofstream(path, std::ios::binary) << "one\r\ntwo\n\nthree";
   const std::string expected = EngineTexts({"one", "two", "", "three"}, 3, 1);
   EXPECT_EQ(RunDive({"--seed", "3", "--encoding", "cp932", "--phrases", path}).out, expected);
@@ -185,7 +191,7 @@ TEST(KelpoDive, PhrasesFromAFileOrStandardInput) {
 // A warning is kelpo's own text, which scripts may match, then what was
 // wrong and what is allowed; always UTF-8, whatever --encoding says.
 TEST(KelpoDive, WarningsSayWhatWasWrongAndWhatIsAllowed) {
-  const std::string file = testing::TempDir() + "kelpo_long.txt";
+  const std::string file = ScratchPath("long.txt");
   const std::string fileText = "one\n\nダイブ開始ダイブ開始ダイブ開始ー\n";
   const std::vector<std::string> tooMany(257, "x");
   struct Case {
@@ -246,13 +252,13 @@ TEST(KelpoDive, WarningsSayWhatWasWrongAndWhatIsAllowed) {
 // to --help, unreadable input (2) and an unwritable output (3) with the
 // system's reason instead.
 TEST(KelpoDive, EachFailureIsOneLineThatSaysWhy) {
-  const std::string nulFile = testing::TempDir() + "kelpo_nul.txt";
+  const std::string nulFile = ScratchPath("nul.txt");
   std::ofstream(nulFile, std::ios::binary) << std::string("a\0b\n", 4);
-  const std::string folder = testing::TempDir() + "kelpo_folder";
+  const std::string folder = ScratchPath("folder");
   mkdir(folder.c_str(), 0700);
   const std::string usage = " (try kelpo-dive --help)";
   const std::string noSpace = std::strerror(ENOSPC);
-  const std::string sjisFile = testing::TempDir() + "kelpo_sjis.txt";
+  const std::string sjisFile = ScratchPath("sjis.txt");
   std::ofstream(sjisFile, std::ios::binary) << "ok\r\n\x83\x6B\x83\x7B\r\n";  // ヌボ
   const std::string sjis = "\x83\x6B\x83\x7B";
   const std::string notUtf8 = " is not UTF-8; for Shift-JIS text give --encoding cp932";
@@ -338,7 +344,7 @@ TEST(KelpoDive, HelpVersionAndTheFormsPeopleType) {
   const std::string phrase = "\xE3\x83\x8C\xE3\x83\x9C";  // ヌボ
   const std::string plain = RunDive({"--seed", "6", phrase, "ab"}).out;
   ASSERT_EQ(plain, kelpo::Utf8FromCp932(EngineTexts({"\x83\x6B\x83\x7B", "ab"}, 6, 1)));
-  const std::string bomFile = testing::TempDir() + "kelpo_bom.txt";
+  const std::string bomFile = ScratchPath("bom.txt");
   std::ofstream(bomFile, std::ios::binary) << "\xEF\xBB\xBF" << phrase << "\r\nab\r\n";
   struct Case {
     std::vector<std::string> args;
