@@ -88,17 +88,24 @@ console.log(`worst case per run, fastest of ${ROUNDS} rounds of ${RUNS} runs: ` 
 const blankDir = mkdtempSync(join(tmpdir(), 'kelpo-blank-'));
 writeFileSync(join(blankDir, 'index.html'), '<!DOCTYPE html><html lang="ja"><title>blank</title></html>');
 const blank = await startServer(blankDir);
+// When the tab could first start a dive (the page's own mark), or, for a
+// page without one, when its load ended.
+async function readyTime(tab, ready) {
+  if (ready) {
+    await tab.waitForSelector('html[data-ready]');
+    return tab.evaluate(() => performance.getEntriesByName('kelpo-ready')[0].startTime);
+  }
+  return tab.evaluate(async () => {
+    await new Promise((done) => (document.readyState === 'complete' ? done() : addEventListener('load', done)));
+    await new Promise((done) => setTimeout(done, 0));
+    return performance.getEntriesByType('navigation')[0].loadEventEnd;
+  });
+}
 async function loadTime(target, ready) {
   const context = await browser.newContext();
   const tab = await context.newPage();
   await tab.goto(target);
-  const ms = ready
-    ? (await tab.waitForSelector('html[data-ready]'), await tab.evaluate(() => performance.getEntriesByName('kelpo-ready')[0].startTime))
-    : await tab.evaluate(async () => {
-      await new Promise((done) => (document.readyState === 'complete' ? done() : addEventListener('load', done)));
-      await new Promise((done) => setTimeout(done, 0));
-      return performance.getEntriesByType('navigation')[0].loadEventEnd;
-    });
+  const ms = await readyTime(tab, ready);
   await context.close();
   return ms;
 }
@@ -127,13 +134,7 @@ async function repeatTime(context, target, ready, { latency = 0, worker = ready 
       { offline: false, latency, downloadThroughput: -1, uploadThroughput: -1 });
   }
   await tab.goto(target);
-  const ms = ready
-    ? (await tab.waitForSelector('html[data-ready]'), await tab.evaluate(() => performance.getEntriesByName('kelpo-ready')[0].startTime))
-    : await tab.evaluate(async () => {
-      await new Promise((done) => (document.readyState === 'complete' ? done() : addEventListener('load', done)));
-      await new Promise((done) => setTimeout(done, 0));
-      return performance.getEntriesByType('navigation')[0].loadEventEnd;
-    });
+  const ms = await readyTime(tab, ready);
   const fromWorker = await tab.evaluate(() => Boolean(navigator.serviceWorker?.controller));
   await tab.close();
   if (worker && !fromWorker) throw new Error('the repeat visit was not served by the service worker');
