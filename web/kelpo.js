@@ -78,6 +78,8 @@ ui.start.addEventListener('click', () => {
     warn(result.text);  // nothing else changes
     return;
   }
+  // On a phone the dive's box is below the first screen.
+  ui.output.scrollIntoView({ block: 'nearest' });
   updateShare();
 });
 

@@ -180,7 +180,7 @@ describe('the page itself', () => {
     });
   }
 
-  test('on a phone the start button is on the first screen, a wide dive says it scrolls, a warning shows its box', async () => {
+  test('on a phone the start button is on the first screen and brings its dive into view, a wide dive says it scrolls, a warning shows its box', async () => {
     const inView = (page, selector) => page.$eval(selector, (e) => {
       const r = e.getBoundingClientRect();
       // Seen, not under the start button that stays at the bottom edge.
@@ -195,6 +195,8 @@ describe('the page itself', () => {
       });
       assert.equal(await inView(page, '#start'), true, `${width}: start button`);
       assert.equal(await start(page), null);
+      // The press shows its dive: on a phone the box is below the first screen.
+      assert.equal(await inView(page, '#output'), true, `${width}: the dive after its start`);
       // 60 columns: wider than a phone's box, narrower than a desktop's.
       assert.equal(await page.isVisible('#output-more'), width === 360, `${width}: overflow sign`);
       if (width === 360) {
