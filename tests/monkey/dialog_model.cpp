@@ -18,34 +18,34 @@ int parse_setting(const std::wstring &text) {
   return (int)(negative ? 0u - value : value);
 }
 
-const kelpo::SettingRule &setting_rule(int box) {
-  switch (box) {
-    case driver::kWidth:
-      return kelpo::kSettingRules[kelpo::kWidthSetting];
-    case driver::kHeight:
-      return kelpo::kSettingRules[kelpo::kHeightSetting];
-    case driver::kBreakage:
-      return kelpo::kSettingRules[kelpo::kBreakageSetting];
-  }
-  ui::fail("control " + std::to_string(box) + " is no number box");
+const kelpo::SettingRule &setting_rule(std::string_view name) {
+  for (const kelpo::SettingRule &rule : kelpo::kSettingRules)
+    if (rule.name == name) return rule;
+  ui::fail("the engine has no setting " + std::string(name));
 }
 
-bool in_range(int box, int value) { return kelpo::IsInRange(setting_rule(box), value); }
+const kelpo::SettingRule *setting_of(int control) {
+  for (const kelpo::SettingRule &rule : kelpo::kSettingRules)
+    if (driver::setting_box(rule.name) == control) return &rule;
+  return nullptr;
+}
 
-StartOutcome expected_start(const std::wstring &width, const std::wstring &height,
-                            const std::wstring &breakage,
+bool in_range(const kelpo::SettingRule &rule, const std::wstring &text) {
+  return kelpo::IsInRange(rule, parse_setting(text));
+}
+
+StartOutcome expected_start(const driver::SettingTexts &settings,
                             const std::vector<std::wstring> &phrases) {
   StartOutcome out;
-  out.width = parse_setting(width);
-  out.height = parse_setting(height);
-  int b = parse_setting(breakage);
-  if (!in_range(driver::kWidth, out.width))
-    out.warning = driver::kBadWidth;
-  else if (!in_range(driver::kHeight, out.height))
-    out.warning = driver::kBadHeight;
-  else if (!in_range(driver::kBreakage, b))
-    out.warning = driver::kBadBreakage;
-  else if (phrases.empty())
+  out.width = parse_setting(settings.at("width"));
+  out.height = parse_setting(settings.at("height"));
+  // The settings in the table's order, before the phrases.
+  for (const kelpo::SettingRule &rule : kelpo::kSettingRules)
+    if (!in_range(rule, settings.at(rule.name))) {
+      out.warning = driver::setting_warning(rule.name);
+      return out;
+    }
+  if (phrases.empty())
     out.warning = driver::kNoPhrases;
   else if (phrases.size() > (size_t)kelpo::kMaxPhrases)
     out.warning = driver::kTooMany;

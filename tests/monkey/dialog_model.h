@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dive_text.h"
@@ -15,9 +16,12 @@ namespace monkey {
 
 // A number box's text as the engine reads it.
 int parse_setting(const std::wstring &text);
-// The engine's range and default for a number box (kWidth, kHeight, kBreakage).
-const kelpo::SettingRule &setting_rule(int box);
-bool in_range(int box, int value);
+// The engine's range and default for the named setting (fails for none).
+const kelpo::SettingRule &setting_rule(std::string_view name);
+// The setting whose number box the control is; nullptr for any other control.
+const kelpo::SettingRule *setting_of(int control);
+// Whether the box's text is a value the setting takes.
+bool in_range(const kelpo::SettingRule &rule, const std::wstring &text);
 
 // The outcome a start must have: a warning (its text), or a dive text of
 // width × height.
@@ -25,8 +29,9 @@ struct StartOutcome {
   const wchar_t *warning = nullptr;
   int width = 0, height = 0;
 };
-StartOutcome expected_start(const std::wstring &width, const std::wstring &height,
-                            const std::wstring &breakage, const std::vector<std::wstring> &phrases);
+// settings: every number box's text, by setting name.
+StartOutcome expected_start(const driver::SettingTexts &settings,
+                            const std::vector<std::wstring> &phrases);
 
 // The box the dialog is disabled for, once visible; nullptr if the dialog
 // is enabled (no box).  Fails if the dialog stays disabled with no box.

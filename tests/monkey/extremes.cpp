@@ -35,7 +35,8 @@ void start_expecting(const App &app, const wchar_t *warning, const std::string &
 // A dive text of the size that a new dialog's number boxes give.
 void check_default_dive_text(const std::wstring &text, const std::vector<std::wstring> &phrases,
                              const std::string &what) {
-  check_dive_text(text, setting_rule(kWidth).initial, setting_rule(kHeight).initial, phrases, what);
+  check_dive_text(text, setting_rule("width").initial, setting_rule("height").initial, phrases,
+                  what);
 }
 
 // A real double-click on an item in view, and its effect. The mouse comes
@@ -96,7 +97,7 @@ void ten_thousand_phrases(const std::wstring &exe) {
   start_expecting(app, kTooMany, "start with 10,000 phrases");
   ui::check_eq(ui::list_items(app.control(kPhrases)), want, "the list after the refused start");
   // The settings are checked before the list.
-  ui::set_text(app.control(kWidth), L"0");
+  ui::set_text(app.control(setting_box("width")), L"0");
   start_expecting(app, kBadWidth, "start with width 0 and 10,000 phrases");
   ui::check(app.program.running(), "the program still runs");
 }
@@ -124,6 +125,7 @@ void pasted_widths(const std::wstring &exe) {
     const wchar_t *text;
     const wchar_t *warning;  // or a dive text of width 60
   };
+  const int width = setting_box("width");
   const Case cases[] = {
       {L"99999999999999999999", kBadWidth},  // wraps to 1661992959
       {L"-0", kBadWidth},
@@ -135,15 +137,15 @@ void pasted_widths(const std::wstring &exe) {
   };
   for (const auto &c : cases) {
     std::string what = "width " + ui::quoted(c.text);
-    app.focus_on(kWidth);  // selects the box's text, as Tab does
+    app.focus_on(width);  // selects the box's text, as Tab does
     set_clipboard(c.text);
-    ui::send(app.control(kWidth), WM_PASTE, 0, 0);
-    ui::check_eq(app.text_of(kWidth), c.text, what + ": the paste passes the digits-only filter");
+    ui::send(app.control(width), WM_PASTE, 0, 0);
+    ui::check_eq(app.text_of(width), c.text, what + ": the paste passes the digits-only filter");
     start_expecting(app, c.warning, what);
     if (!c.warning)
-      check_dive_text(app.text_of(kOutput), 60, setting_rule(kHeight).initial, kDefaultPhrases,
+      check_dive_text(app.text_of(kOutput), 60, setting_rule("height").initial, kDefaultPhrases,
                       what);
-    ui::check_eq(app.text_of(kWidth), c.text, what + ": the width box is not rewritten");
+    ui::check_eq(app.text_of(width), c.text, what + ": the width box is not rewritten");
   }
 }
 

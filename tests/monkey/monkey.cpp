@@ -36,25 +36,27 @@ struct Rng {
   }
 };
 
-const std::vector<int> kTabOrder = {kStart,   kOutput, kWidth,   kHeight, kBreakage,
-                                    kPhrases, kInput,  kRetreat, kClear,  kHelpMe};
+// The number boxes follow the output box in the settings table's order.
+std::vector<int> tab_order() {
+  std::vector<int> order = {kStart, kOutput};
+  for (const kelpo::SettingRule &rule : kelpo::kSettingRules)
+    order.push_back(setting_box(rule.name));
+  order.insert(order.end(), {kPhrases, kInput, kRetreat, kClear, kHelpMe});
+  return order;
+}
+const std::vector<int> kTabOrder = tab_order();
 
 bool is_button(int id) { return id == kStart || id == kRetreat || id == kClear || id == kHelpMe; }
-bool is_number_box(int id) { return id == kWidth || id == kHeight || id == kBreakage; }
+bool is_number_box(int id) { return setting_of(id) != nullptr; }
 bool adds_on_enter(int id) { return id == kInput || is_number_box(id) || id == kPhrases; }
 
 const char *control_name(int id) {
+  if (const kelpo::SettingRule *rule = setting_of(id)) return rule->name;
   switch (id) {
     case kStart:
       return "start";
     case kOutput:
       return "output";
-    case kWidth:
-      return "width";
-    case kHeight:
-      return "height";
-    case kBreakage:
-      return "breakage";
     case kPhrases:
       return "list";
     case kInput:
@@ -80,8 +82,7 @@ std::vector<std::wstring> number_texts() {
       L"1e2", L"0x40",
   };
   // clang-format on
-  for (int box : {kWidth, kHeight, kBreakage}) {
-    const kelpo::SettingRule &r = setting_rule(box);
+  for (const kelpo::SettingRule &r : kelpo::kSettingRules) {
     for (int v : {r.minimum - 1, r.minimum, r.initial, r.maximum, r.maximum + 1})
       texts.push_back(std::to_wstring(v));
   }
@@ -89,8 +90,7 @@ std::vector<std::wstring> number_texts() {
 }
 
 // Texts that a box takes: its bounds, its default and one in between.
-std::vector<std::wstring> valid_texts(int box) {
-  const kelpo::SettingRule &r = setting_rule(box);
+std::vector<std::wstring> valid_texts(const kelpo::SettingRule &r) {
   std::vector<std::wstring> texts;
   for (int v : {r.minimum, (r.minimum + r.maximum) / 2, r.initial, r.maximum})
     texts.push_back(std::to_wstring(v));
@@ -148,12 +148,11 @@ std::wstring random_text(Rng &rng, int min_len, int max_len) {
   return out;
 }
 
-const char *box_name(const wchar_t *text) {
+std::string box_name(const wchar_t *text) {
+  for (const kelpo::SettingRule &rule : kelpo::kSettingRules)
+    if (std::wstring(setting_warning(rule.name)) == text) return std::string("bad ") + rule.name;
   const std::pair<const wchar_t *, const char *> names[] = {
       {kTooMany, "too many phrases"},
-      {kBadWidth, "bad width"},
-      {kBadHeight, "bad height"},
-      {kBadBreakage, "bad breakage"},
       {kNoPhrases, "no phrases"},
       {kTooLong, "phrase too long"},
       {kHelpText, "help"},
@@ -179,8 +178,7 @@ class Monkey {
  public:
   Monkey(App &app, unsigned long long seed) : app_(app), rng_{seed} {
     list_ = kDefaultPhrases;
-    for (int box : {kWidth, kHeight, kBreakage})
-      numbers_[box] = std::to_wstring(setting_rule(box).initial);
+    numbers_ = initial_settings();
     focus_ = kInput;
   }
 
@@ -227,7 +225,7 @@ class Monkey {
   // The model.
   std::vector<std::wstring> list_;
   std::wstring input_, output_;
-  std::map<int, std::wstring> numbers_;
+  SettingTexts numbers_;  // the number boxes, by setting name
   int focus_;
 
   HWND h(int id) const { return app_.control(id); }
@@ -242,7 +240,8 @@ class Monkey {
   std::wstring &edit_model(int id) {
     if (id == kInput) return input_;
     if (id == kOutput) return output_;
-    return numbers_[id];
+    if (const kelpo::SettingRule *rule = setting_of(id)) return numbers_.at(rule->name);
+    ui::fail("control " + std::to_string(id) + " is no edit box");
   }
 
   // A selection-replacing edit (typing, a paste) as the model sees it.
@@ -266,8 +265,7 @@ class Monkey {
     ui::check(app_.focus() == h(focus_), what + ": the focus is on " + control_name(focus_));
     ui::check_eq(app_.text_of(kInput), input_, what + ": input box");
     ui::check_eq(app_.text_of(kOutput), output_, what + ": output box");
-    for (int id : {kWidth, kHeight, kBreakage})
-      ui::check_eq(app_.text_of(id), numbers_[id], what + ": " + control_name(id) + " box");
+    check_settings(app_.settings(), numbers_, what);
     HWND list = h(kPhrases);
     ui::check_eq(ui::send(list, LB_GETCOUNT, 0, 0), (long long)list_.size(),
                  what + ": number of phrases");
@@ -332,7 +330,7 @@ class Monkey {
     if (is_number_box(focus_) && rng_.percent(50)) {
       // A value for the box with other characters among its digits.
       typed.clear();
-      const std::wstring value = rng_.pick(valid_texts(focus_));
+      const std::wstring value = rng_.pick(valid_texts(*setting_of(focus_)));
       for (wchar_t c : value)
         typed += (rng_.percent(30) ? random_char(rng_) : L"") + std::wstring(1, c);
     }
@@ -409,20 +407,21 @@ class Monkey {
   }
 
   void paste_number() {
-    int id = kWidth + rng_.below(3);
+    const kelpo::SettingRule *rule = &kelpo::kSettingRules[rng_.below(kelpo::kSettingCount)];
     // Mostly mend a box that would refuse a start, so that runs get through
     // often enough to reach the phrase checks and the dive text.
     if (rng_.percent(85))
-      for (int b : {kWidth, kHeight, kBreakage})
-        if (!in_range(b, parse_setting(numbers_[b]))) id = b;
+      for (const kelpo::SettingRule &r : kelpo::kSettingRules)
+        if (!in_range(r, numbers_.at(r.name))) rule = &r;
+    const int id = setting_box(rule->name);
     static const std::vector<std::wstring> any_texts = number_texts();
-    std::wstring text = rng_.percent(75) ? rng_.pick(valid_texts(id)) : rng_.pick(any_texts);
+    std::wstring text = rng_.percent(75) ? rng_.pick(valid_texts(*rule)) : rng_.pick(any_texts);
     count("paste number");
     int how = rng_.below(3);
     if (how == 2 && focus_ != id) how = 1;
     if (how == 0) {
       note("WM_SETTEXT " + describe(text) + " into " + control_name(id));
-      numbers_[id] = text;
+      numbers_.at(rule->name) = text;
       ui::set_text(h(id), text);
       return;
     }
@@ -523,8 +522,7 @@ class Monkey {
         expect_box(kHelpText);
         break;
       case kStart: {
-        StartOutcome want =
-            expected_start(numbers_[kWidth], numbers_[kHeight], numbers_[kBreakage], list_);
+        StartOutcome want = expected_start(numbers_, list_);
         if (want.warning) {
           expect_box(want.warning);
         } else {
@@ -540,10 +538,7 @@ class Monkey {
 
   void click_button(int id) {
     // A real click only where its effect shows: a box, or something cleared.
-    bool box =
-        id == kHelpMe ||
-        (id == kStart &&
-         expected_start(numbers_[kWidth], numbers_[kHeight], numbers_[kBreakage], list_).warning);
+    bool box = id == kHelpMe || (id == kStart && expected_start(numbers_, list_).warning);
     bool clears = id == kClear && (!list_.empty() || !input_.empty() || !output_.empty());
     bool mouse = (box || clears) && rng_.percent(25);
     note(std::string(mouse ? "mouse click on " : "BM_CLICK on ") + control_name(id));

@@ -29,10 +29,18 @@ const wchar_t kAboutMenuItem[] = L"kelpo のﾊﾞｰｼﾞｮﾝ情報(&A)...";
 
 int setting_box(std::string_view name) {
   static const std::pair<std::string_view, int> boxes[] = {
-      {"width", kWidth}, {"height", kHeight}, {"breakage", kBreakage}};
+      {"width", IDC_WIDTH}, {"height", IDC_HEIGHT}, {"breakage", IDC_BREAKAGE}};
   for (const auto &[setting, id] : boxes)
     if (setting == name) return id;
   ui::fail("no number box for the setting " + std::string(name));
+}
+
+const wchar_t *setting_warning(std::string_view name) {
+  static const std::pair<std::string_view, const wchar_t *> warnings[] = {
+      {"width", kBadWidth}, {"height", kBadHeight}, {"breakage", kBadBreakage}};
+  for (const auto &[setting, text] : warnings)
+    if (setting == name) return text;
+  ui::fail("no warning for the setting " + std::string(name));
 }
 
 SettingTexts initial_settings() {

@@ -16,9 +16,6 @@ namespace driver {
 enum Control : int {
   kStart = IDC_START,
   kOutput = IDC_OUTPUT,
-  kWidth = IDC_WIDTH,  // the number boxes; the scenarios find them by setting_box
-  kHeight = IDC_HEIGHT,
-  kBreakage = IDC_BREAKAGE,
   kPhrases = IDC_PHRASES,
   kInput = IDC_PHRASE_INPUT,
   kRetreat = IDC_RETREAT,
@@ -32,6 +29,8 @@ constexpr int kAboutCommand = IDM_ABOUTBOX;
 // Which box belongs to which setting is written out in the driver, not
 // taken from the program, so that a box wired to the wrong setting shows.
 int setting_box(std::string_view name);
+// The warning a start with the named setting out of range shows (fails for none).
+const wchar_t *setting_warning(std::string_view name);
 // Number box texts by setting name.
 using SettingTexts = std::map<std::string, std::wstring>;
 // Each setting's initial value, as a new dialog shows it.
