@@ -36,7 +36,7 @@ const entry = scripts.at(-1);
 const declared = new Map();
 scripts.forEach((name, at) => {
   const code = read(name);
-  for (const [, from] of code.matchAll(/^import \{[^}]*\} from '\.\/([a-z-]+\.js)';$/gm)) {
+  for (const [, from] of code.matchAll(/^import \{[^}]*\} from '\.\/([a-z0-9-]+\.js)';$/gm)) {
     if (!scripts.slice(0, at).includes(from)) fail(`${name} imports ${from}, which modules.json does not list before it`);
   }
   for (const [, what] of code.matchAll(/^(?:export )?(?:async )?(?:function|class|const|let) ([\w$]+)/gm)) {
@@ -76,7 +76,7 @@ const served = replaceOnce(
 // One module script: the others' imports dropped, their exports made plain.
 const script = scripts.map((name) => {
   const code = read(name)
-    .replace(/^import \{[^}]*\} from '\.\/[a-z-]+\.js';\n/gm, '')
+    .replace(/^import \{[^}]*\} from '\.\/[a-z0-9-]+\.js';\n/gm, '')
     .replace(/^export (?=(async )?function |class |const |let )/gm, '');
   if (/^\s*(import|export)\b/m.test(code)) fail(`${name}: an import or export the inliner does not know`);
   return `// ${name}\n${code}`;

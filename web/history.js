@@ -18,6 +18,8 @@
 //      neighbouring bytes at most, which CRC-32 always sees: a damaged link
 //      is refused, never read as another history, nor as another version.
 
+import { crc32 } from './crc32.js';
+
 export const LINK_VERSION = 2;
 // What browsers and the places people paste links into take.
 export const MAX_LINK_LENGTH = 8192;
@@ -67,19 +69,6 @@ async function pipe(bytes, stream, limit) {
     at += chunk.length;
   }
   return out;
-}
-
-const CRC_TABLE = Uint32Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c;
-});
-
-// The CRC-32 of zlib and PNG.
-export function crc32(bytes) {
-  let c = 0xffffffff;
-  for (const byte of bytes) c = CRC_TABLE[(c ^ byte) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
 }
 
 // The CRC-32 of a link's mark ("2.") and its bytes.

@@ -8,6 +8,7 @@
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { crc32 } from './crc32.js';
 
 // The map's pixels: the .ico's palette colours (black 0, white 15, red 9).
 const LEGEND = { '.': null, '#': [0x00, 0x00, 0x00], w: [0xff, 0xff, 0xff], r: [0xff, 0x00, 0x00] };
@@ -49,18 +50,6 @@ export function readIconMap(text) {
 }
 
 // ---- PNG -------------------------------------------------------------------
-
-const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-
-function crc32(bytes) {
-  let c = 0xffffffff;
-  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
 
 function adler32(bytes) {
   let a = 1;

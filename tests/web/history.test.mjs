@@ -5,8 +5,9 @@ import { deflateRawSync } from 'node:zlib';
 import { test } from 'node:test';
 
 import {
-  LINK_VERSION, MAX_STARTS, commandLine, crc32, decodeHistory, encodeHistory, shellQuote,
+  LINK_VERSION, MAX_STARTS, commandLine, decodeHistory, encodeHistory, shellQuote,
 } from '../../web/history.js';
+import { crc32 } from '../../web/crc32.js';
 import { OLD_LINKS } from './old-link.mjs';
 
 const phrases = ['なんで', '羨ましい'];
@@ -23,6 +24,13 @@ function pack(rows, { check } = {}) {
   return mark + Buffer.concat([packed, tail]).toString('base64url');
 }
 const BASE64URL = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+
+// The link's check and the icons' chunks take the CRC-32 of zlib and PNG:
+// its standard check value, and the empty input.
+test('the CRC-32 is that of zlib and PNG', () => {
+  assert.equal(crc32(new TextEncoder().encode('123456789')), 0xcbf43926);
+  assert.equal(crc32(new Uint8Array(0)), 0);
+});
 
 test('a history comes back as it went in, lone surrogates and all', async () => {
   const starts = [
