@@ -16,8 +16,10 @@ trap 'rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL $*" >&2; failures=$((failures + 1)); }
 pass() { echo "ok   $*"; }
-# The licence's text, whatever the line ends.
-has_licence() { tr -d '\r' <"$1" | grep -qzF "$(cat "$root/LICENSE")"; }
+# The licence's whole text, whatever the line ends. (grep -F would take each
+# of its lines as a pattern of its own, and the blank ones match anything.)
+licence=$(cat "$root/LICENSE")
+has_licence() { [[ "$(tr -d '\r' <"$1")" == *"$licence"* ]]; }
 
 cd "$dist" || exit 1
 zip=kelpo-$version-windows-x64.zip html=kelpo-$version.html site=kelpo-web-$version
