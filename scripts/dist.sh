@@ -2,9 +2,9 @@
 # Packs the release files into OUT from the release builds (make dist builds
 # them first): kelpo.exe in a zip with its read-me and the licence, the
 # self-contained page, the page as a static site (a folder and its zip),
-# kelpo-dive's Debian package, and SHA256SUMS. Every name carries the
-# version that kelpo-dive --version prints; every time in a file is
-# SOURCE_DATE_EPOCH's (the last commit's).
+# kelpo-dive's Debian package, and SHA256SUMS. Every name but SHA256SUMS
+# carries the version that kelpo-dive --version prints; every time in a
+# file is SOURCE_DATE_EPOCH's (the last commit's).
 #   dist.sh NATIVE_BUILD WIN_BUILD WEB_OUT OUT
 set -euo pipefail
 [ $# -eq 4 ] || { echo "usage: $0 NATIVE_BUILD WIN_BUILD WEB_OUT OUT" >&2; exit 2; }
@@ -12,6 +12,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 native=$(realpath "$1") win=$(realpath "$2") web=$(realpath "$3") out=$(realpath -m "$4")
 
 die() { echo "dist: $*" >&2; exit 1; }
+# OUT is replaced whole, so it must be empty or an earlier release: never a
+# folder of someone's own that DIST= named by mistake.
+if [ -e "$out" ] && [ -n "$(ls -A "$out" 2>/dev/null)" ] && [ ! -f "$out/SHA256SUMS" ]; then
+  die "$out holds files but no SHA256SUMS, so it is not an earlier release; not replacing it"
+fi
 [ -n "${SOURCE_DATE_EPOCH:-}" ] || die "SOURCE_DATE_EPOCH is not set (make dist takes it from the last commit)"
 for tool in zip cpack sha256sum; do
   command -v "$tool" >/dev/null || die "$tool is missing (make deps installs it)"

@@ -140,5 +140,15 @@ else
   fail "$zip: kelpo.exe under Wine does not dive as kelpo-dive does"
 fi
 
+# make dist DIST=folder replaces the folder whole: one of someone's own, not
+# an earlier release, is refused and left as it was.
+mkdir -p "$tmp/own" && echo mine >"$tmp/own/notes.txt"
+if ! SOURCE_DATE_EPOCH=1 "$root/scripts/dist.sh" "$native" "$win" "$tmp" "$tmp/own" 2>"$tmp/own.err" &&
+   grep -q 'not an earlier release' "$tmp/own.err" && [ "$(cat "$tmp/own/notes.txt")" = mine ]; then
+  pass "make dist refuses to replace a folder that is not an earlier release"
+else
+  fail "make dist replaced or emptied a folder of someone's own ($(cat "$tmp/own.err"))"
+fi
+
 [ $failures -eq 0 ] && echo "release files: all checks passed" || echo "release files: $failures checks failed" >&2
 [ $failures -eq 0 ]
