@@ -213,7 +213,7 @@ dist: deps-dist
 # The release files' checks (the Wine one compares the zip's kelpo.exe with
 # the native build's kelpo-dive, driven by the Windows build's test driver),
 # then make install and uninstall in a folder of their own.
-test-dist: dist win native
+test-dist: dist $(call shared-builds,win native)
 	tests/dist/check-dist.sh $(DIST) $(WIN) $(NATIVE)
 	tests/dist/check-install.sh $(JOBS)
 
