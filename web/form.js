@@ -14,9 +14,7 @@ export function buildSettings(onEnter) {
   ui.settings = state.rules.map((rule) => {
     const label = document.createElement('label');
     label.htmlFor = rule.name;
-    label.dataset.text = `${rule.name}-label`;
-    label.textContent = state.texts[label.dataset.text];
-    if (label.textContent === 'undefined') throw new Error(`no text "${label.dataset.text}"`);
+    label.dataset.text = `${rule.name}-label`;  // filled with the page's other words
     const box = document.createElement('input');
     Object.assign(box, { id: rule.name, type: 'text', inputMode: 'numeric', autocomplete: 'off', spellcheck: false });
     box.addEventListener('keydown', onEnter);

@@ -134,14 +134,15 @@ async function main() {
     settings: state.rules.map((rule) => rule.initial),
     phrases: engine.defaultPhrases(),
   };
-  // The dialog's words, from the engine's one copy of them.
+  // The dialog's words, from the engine's one copy of them, the number
+  // boxes' labels among them.
   state.texts = engine.texts();
+  buildSettings(addOnEnter);
   for (const element of document.querySelectorAll('[data-text]')) {
     const text = state.texts[element.dataset.text];
     if (text === undefined) throw new Error(`no text "${element.dataset.text}"`);
     element.textContent = text;
   }
-  buildSettings(addOnEnter);
   const form = loadForm();
   fillForm(form ? form.settings : state.defaults.settings.map(String),
     form ? form.phrases : state.defaults.phrases);
