@@ -3,11 +3,7 @@
 // page and kelpo.exe show one design. The largest image of the map is scaled
 // up by whole pixels into 2-bit palette PNGs. The deflate stream is our own
 // (fixed codes; repeats one byte back or one row up), so the same map gives
-// the same bytes with any Node or zlib.
-//   node make-icons.mjs MAP OUTDIR
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+// the same bytes with any Node or zlib. The page's build calls iconFiles.
 import { crc32 } from './crc32.js';
 
 // The map's pixels: the .ico's palette colours (black 0, white 15, red 9).
@@ -26,7 +22,7 @@ export const ICONS = [
 
 // The map's images as {size, pixels: rows of legend symbols}, as make_icon
 // reads them: outside an image, blank lines and '#' lines are comments.
-export function readIconMap(text) {
+function readIconMap(text) {
   const lines = text.split(/\r?\n/);
   const images = [];
   for (let i = 0; i < lines.length; ++i) {
@@ -151,7 +147,7 @@ function chunk(type, body) {
 // The image `size` pixels square: the map's design scaled by whole pixels and
 // centred, on a transparent ground or, maskable, within the safe zone on the
 // page's background.
-export function iconPng(image, size, maskable) {
+function iconPng(image, size, maskable) {
   const room = maskable ? (size * 0.8) / Math.SQRT2 : size;
   const scale = Math.floor(room / image.size);
   if (scale < 1) throw new Error(`a ${image.size} px image does not fit ${size} px`);
@@ -190,14 +186,4 @@ export function iconFiles(mapText) {
   const images = readIconMap(mapText);
   const largest = images.reduce((a, b) => (b.size > a.size ? b : a));
   return Object.fromEntries(ICONS.map(({ name, size, maskable }) => [name, iconPng(largest, size, maskable)]));
-}
-
-if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-  const [map, out] = process.argv.slice(2);
-  if (!map || !out) {
-    console.error('usage: node make-icons.mjs MAP OUTDIR');
-    process.exit(2);
-  }
-  mkdirSync(out, { recursive: true });
-  for (const [name, bytes] of Object.entries(iconFiles(readFileSync(map, 'utf8')))) writeFileSync(join(out, name), bytes);
 }
