@@ -31,7 +31,8 @@ add_custom_target(kelpo-dive-changelog ALL DEPENDS ${out}/changelog.gz)
 
 install(FILES ${out}/copyright ${out}/changelog.gz DESTINATION ${KELPO_DOC_DIR})
 
-# Folders made by the install get the usual mode whatever the umask.
+# Folders made by the install get at most the usual mode, 755, so a loose
+# umask (002) gives no group-writable folder; a tighter one still narrows it.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 

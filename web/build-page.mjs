@@ -2,8 +2,9 @@
 // separate files (served), and kelpo.html with all of them inlined, which
 // works opened straight from disk. Both run the script modules as one
 // script: a page of many modules takes a fetch, through the service worker
-// too, and a module record for each, which is most of its start-up. OUT then holds exactly this build's files:
-// it is written afresh beside OUT and put in its place.
+// too, and a module record for each, which is most of its start-up. OUT
+// then holds exactly this build's files: it is written afresh beside OUT
+// and put in its place.
 //   node build-page.mjs MODULE.wasm OUT VERSION
 import { createHash } from 'node:crypto';
 import {
