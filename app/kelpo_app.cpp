@@ -3,7 +3,7 @@
 #include "kelpo_dlg.h"
 
 BEGIN_MESSAGE_MAP(CKelpoApp, winui::CWinApp)
-  ON_COMMAND(winui::ID_HELP, CWinApp::OnHelp)
+ON_COMMAND(winui::ID_HELP, CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
 CKelpoApp theApp;

@@ -25,15 +25,15 @@ void WarnCp932(std::string_view message) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CKelpoDlg, winui::CDialog)
-  ON_WM_SYSCOMMAND()
-  ON_WM_PAINT()
-  ON_WM_QUERYDRAGICON()
-  ON_BN_CLICKED(IDC_START, OnStartDive)
-  // The base's OnOK ends the dialog; the override would add a phrase.
-  ON_BN_CLICKED(IDC_RETREAT, CDialog::OnOK)
-  ON_LBN_DBLCLK(IDC_PHRASES, OnDblclkPhrases)
-  ON_BN_CLICKED(IDC_CLEAR, OnClear)
-  ON_BN_CLICKED(IDC_HELPME, OnHelpMe)
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_BN_CLICKED(IDC_START, OnStartDive)
+// The base's OnOK ends the dialog; the override would add a phrase.
+ON_BN_CLICKED(IDC_RETREAT, CDialog::OnOK)
+ON_LBN_DBLCLK(IDC_PHRASES, OnDblclkPhrases)
+ON_BN_CLICKED(IDC_CLEAR, OnClear)
+ON_BN_CLICKED(IDC_HELPME, OnHelpMe)
 END_MESSAGE_MAP()
 
 CKelpoDlg::CKelpoDlg(winui::CWnd* pParent)
@@ -85,7 +85,8 @@ void CKelpoDlg::OnOK() {
   // The text stays, selected, so that typing replaces it.
   m_phraseInput.SetSel(0, -1);
   m_phraseInput.ScrollCaret();
-  if (m_phrases.GetCount() > kelpo::kPhraseWarningCount) WarnCp932(kelpo::messages::kTooManyPhrases);
+  if (m_phrases.GetCount() > kelpo::kPhraseWarningCount)
+    WarnCp932(kelpo::messages::kTooManyPhrases);
 }
 
 void CKelpoDlg::OnCancel() { CDialog::OnCancel(); }

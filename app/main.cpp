@@ -3,4 +3,6 @@
 
 #include "winui/app.h"
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) { return winui::AfxWinMain(instance); }
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  return winui::AfxWinMain(instance);
+}

@@ -51,8 +51,10 @@ constexpr int kCommands[] = {IDOK,        IDCANCEL,   winui::ID_HELP, IDC_START,
                              IDC_WIDTH,   IDC_HEIGHT, IDC_BREAKAGE,   IDC_PHRASES, IDC_PHRASE_INPUT,
                              IDC_RETREAT, IDC_CLEAR,  IDC_HELPME};
 
-static_assert(AllDistinct(kDialogs, sizeof kDialogs / sizeof kDialogs[0]), "two templates share an ID");
-static_assert(AllDistinct(kCommands, sizeof kCommands / sizeof kCommands[0]), "two commands share an ID");
+static_assert(AllDistinct(kDialogs, sizeof kDialogs / sizeof kDialogs[0]),
+              "two templates share an ID");
+static_assert(AllDistinct(kCommands, sizeof kCommands / sizeof kCommands[0]),
+              "two commands share an ID");
 static_assert(IDM_ABOUTBOX % 16 == 0 && IDM_ABOUTBOX < 0xF000, "not a usable system-menu command");
 
 }  // namespace resource_check

@@ -105,24 +105,38 @@ std::string Iconv(const char* to, const char* from, const std::string& in) {
 void ToCp932(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(kelpo::Cp932FromUtf8(LongUtf8Phrase()).data());
 }
-BENCHMARK(ToCp932)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ComputeStatistics("min", Fastest);
+BENCHMARK(ToCp932)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", Fastest);
 
 void ToCp932Iconv(benchmark::State& state) {
-  if (Iconv("CP932", "UTF-8", LongUtf8Phrase()) != LongCp932Phrase()) state.SkipWithError("iconv differs");
+  if (Iconv("CP932", "UTF-8", LongUtf8Phrase()) != LongCp932Phrase())
+    state.SkipWithError("iconv differs");
   for (auto _ : state) benchmark::DoNotOptimize(Iconv("CP932", "UTF-8", LongUtf8Phrase()).data());
 }
-BENCHMARK(ToCp932Iconv)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ComputeStatistics("min", Fastest);
+BENCHMARK(ToCp932Iconv)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", Fastest);
 
 void FromCp932(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(kelpo::Utf8FromCp932(LongCp932Phrase()).data());
 }
-BENCHMARK(FromCp932)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ComputeStatistics("min", Fastest);
+BENCHMARK(FromCp932)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", Fastest);
 
 void FromCp932Iconv(benchmark::State& state) {
-  if (Iconv("UTF-8", "CP932", LongCp932Phrase()) != LongUtf8Phrase()) state.SkipWithError("iconv differs");
+  if (Iconv("UTF-8", "CP932", LongCp932Phrase()) != LongUtf8Phrase())
+    state.SkipWithError("iconv differs");
   for (auto _ : state) benchmark::DoNotOptimize(Iconv("UTF-8", "CP932", LongCp932Phrase()).data());
 }
-BENCHMARK(FromCp932Iconv)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ComputeStatistics("min", Fastest);
+BENCHMARK(FromCp932Iconv)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", Fastest);
 
 // Keeps each benchmark's time per iteration for the closing ratio.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -227,9 +227,9 @@ std::string UsageText() {
     AppendOptionLine(text, std::string(option.name) + " " + option.value, option.help);
   }
   for (const Flag& flag : kFlags) {
-    AppendOptionLine(
-        text, flag.shortName ? std::string(flag.shortName) + ", " + flag.name : flag.name,
-        flag.help);
+    AppendOptionLine(text,
+                     flag.shortName ? std::string(flag.shortName) + ", " + flag.name : flag.name,
+                     flag.help);
   }
   text +=
       "\n"

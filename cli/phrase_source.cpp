@@ -51,10 +51,14 @@ bool ReadLines(const PhraseOrigin& origin, bool utf8, std::vector<std::string>& 
 
 std::string PhraseOrigin::Name() const {
   switch (kind) {
-    case Kind::Arguments: return "the arguments";
-    case Kind::File: return Quoted(path);
-    case Kind::StandardInput: return "standard input";
-    case Kind::Defaults: break;
+    case Kind::Arguments:
+      return "the arguments";
+    case Kind::File:
+      return Quoted(path);
+    case Kind::StandardInput:
+      return "standard input";
+    case Kind::Defaults:
+      break;
   }
   return "the default phrases";
 }
@@ -62,10 +66,13 @@ std::string PhraseOrigin::Name() const {
 std::string PhraseOrigin::Item(std::size_t index) const {
   const std::string number = std::to_string(index + 1);
   switch (kind) {
-    case Kind::Arguments: return "phrase argument " + number;
+    case Kind::Arguments:
+      return "phrase argument " + number;
     case Kind::File:
-    case Kind::StandardInput: return "line " + number + " of " + Name();
-    case Kind::Defaults: break;
+    case Kind::StandardInput:
+      return "line " + number + " of " + Name();
+    case Kind::Defaults:
+      break;
   }
   return "default phrase " + number;
 }

@@ -26,8 +26,7 @@ std::string Detail(std::string_view warning, const Options& options, const Setti
   }
   if (warning == messages::kNoPhrases) return "no phrases in " + list.origin.Name();
   if (warning == messages::kTooManyPhrases) {
-    return std::to_string(list.phrases.size()) + " phrases; at most " +
-           std::to_string(kMaxPhrases);
+    return std::to_string(list.phrases.size()) + " phrases; at most " + std::to_string(kMaxPhrases);
   }
   if (warning == messages::kPhraseTooLong) {
     const std::int32_t width = ParseSetting(settings[kWidthSetting]);

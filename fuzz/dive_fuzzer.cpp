@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "dive_model.h"
-#include "kelpo/dive.h"
 #include "engine_state.h"
 #include "grid.h"
+#include "kelpo/dive.h"
 #include "kelpo/messages.h"
 #include "kelpo/settings.h"
 #include "random.h"

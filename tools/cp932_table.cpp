@@ -52,7 +52,8 @@ int main() {
   for (int lead = 0x80; lead <= 0xFF; ++lead) {
     if (!kelpo::IsLeadByte(static_cast<unsigned char>(lead))) continue;
     for (int trail = 0x40; trail <= 0xFC; ++trail) {
-      if (kelpo::IsTrailByte(static_cast<unsigned char>(trail))) cells.push_back(Decode(cd, lead, trail));
+      if (kelpo::IsTrailByte(static_cast<unsigned char>(trail)))
+        cells.push_back(Decode(cd, lead, trail));
     }
   }
   iconv_close(cd);
@@ -75,9 +76,9 @@ int main() {
     const int delta = static_cast<int>(c) - static_cast<int>(last);
     if (longest >= 5) {
       n = longest;
-      stream.insert(stream.end(), {0xFF, static_cast<unsigned char>(from >> 8),
-                                   static_cast<unsigned char>(from & 0xFF),
-                                   static_cast<unsigned char>(n)});
+      stream.insert(stream.end(),
+                    {0xFF, static_cast<unsigned char>(from >> 8),
+                     static_cast<unsigned char>(from & 0xFF), static_cast<unsigned char>(n)});
     } else if (c == 0) {
       while (n < 16 && i + n < cells.size() && cells[i + n] == 0) ++n;
       stream.push_back(static_cast<unsigned char>(0x71 + n));

@@ -25,9 +25,7 @@ std::string result;                // UTF-8 text of the latest answer
 std::string resultCp932;           // its code page 932 bytes, when it has any
 std::vector<std::string> phrases;  // the next run's list, code page 932, top first
 
-std::string_view View(const char* data, std::uint32_t size) {
-  return std::string_view(data, size);
-}
+std::string_view View(const char* data, std::uint32_t size) { return std::string_view(data, size); }
 
 std::uint32_t Answer(std::string_view cp932) {
   resultCp932.assign(cp932);
@@ -49,7 +47,9 @@ bool ValidText(int index) {
 }  // namespace
 
 // Room for the page to write its texts into.
-KELPO_EXPORT(kelpo_alloc) void* kelpo_alloc(std::uint32_t size) { return std::malloc(size ? size : 1); }
+KELPO_EXPORT(kelpo_alloc) void* kelpo_alloc(std::uint32_t size) {
+  return std::malloc(size ? size : 1);
+}
 KELPO_EXPORT(kelpo_free) void kelpo_free(void* pointer) { std::free(pointer); }
 
 KELPO_EXPORT(kelpo_result_data) const char* kelpo_result_data() { return result.data(); }
@@ -132,10 +132,10 @@ KELPO_EXPORT(kelpo_add_phrase) void kelpo_add_phrase(const char* utf8, std::uint
 // One start on the phrases added since kelpo_clear_phrases, seeded with
 // calendarTime + the run counter, with the settings' texts in the table's
 // order. 1: the answer is the dive text; 0: it is the warning to show.
-KELPO_EXPORT(kelpo_run) int kelpo_run(const char* width, std::uint32_t widthSize,
-                                      const char* height, std::uint32_t heightSize,
-                                      const char* breakage, std::uint32_t breakageSize,
-                                      std::uint32_t calendarTime) {
+KELPO_EXPORT(kelpo_run)
+int kelpo_run(const char* width, std::uint32_t widthSize, const char* height,
+              std::uint32_t heightSize, const char* breakage, std::uint32_t breakageSize,
+              std::uint32_t calendarTime) {
   const kelpo::DiveResult run = kelpo::RunDive(
       kelpo::Cp932FromUtf8(View(width, widthSize)), kelpo::Cp932FromUtf8(View(height, heightSize)),
       kelpo::Cp932FromUtf8(View(breakage, breakageSize)), phrases, calendarTime);

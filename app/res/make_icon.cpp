@@ -54,7 +54,8 @@ bool ReadImages(std::istream& in, std::vector<Image>& images, std::string& error
     Image image;
     if (!(header >> word >> image.size) || word != "image" || image.size <= 0 || image.size > 256 ||
         image.size % 8 != 0) {
-      error = "line " + std::to_string(lineNumber) + ": expected \"image <size>\", size a multiple of 8";
+      error = "line " + std::to_string(lineNumber) +
+              ": expected \"image <size>\", size a multiple of 8";
       return false;
     }
     for (int row = 0; row < image.size; ++row) {
@@ -115,7 +116,8 @@ std::vector<std::uint8_t> EncodeImage(const Image& image) {
     for (int x = 0; x < size; ++x) {
       const int colour = image.colours[static_cast<std::size_t>(y * size + x)];
       const auto nibble = static_cast<std::uint8_t>(colour < 0 ? 0 : colour);
-      row[static_cast<std::size_t>(x / 2)] |= x % 2 ? nibble : static_cast<std::uint8_t>(nibble << 4);
+      row[static_cast<std::size_t>(x / 2)] |=
+          x % 2 ? nibble : static_cast<std::uint8_t>(nibble << 4);
     }
     out.insert(out.end(), row.begin(), row.end());
   }

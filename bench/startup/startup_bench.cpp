@@ -64,9 +64,11 @@ int wmain(int argc, wchar_t **argv) {
     }
   double k = median(times[0]), m = median(times[1]);
   std::printf("kelpo.exe: median %.1f ms over %d starts (min %.1f, max %.1f)\n", k, runs,
-              *std::min_element(times[0].begin(), times[0].end()), *std::max_element(times[0].begin(), times[0].end()));
+              *std::min_element(times[0].begin(), times[0].end()),
+              *std::max_element(times[0].begin(), times[0].end()));
   std::printf("minimal dialog: median %.1f ms over %d starts (min %.1f, max %.1f)\n", m, runs,
-              *std::min_element(times[1].begin(), times[1].end()), *std::max_element(times[1].begin(), times[1].end()));
+              *std::min_element(times[1].begin(), times[1].end()),
+              *std::max_element(times[1].begin(), times[1].end()));
   std::printf("kelpo.exe start-up / minimal dialog: %.2f\n", k / m);
   return 0;
 }

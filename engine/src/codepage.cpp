@@ -94,7 +94,8 @@ void BuildTables() {
       if (token == 0xFE) {
         *cell++ = last = static_cast<char16_t>(index);
       } else {
-        for (int n = 0, count = kCp932Pairs[i++]; n < count; ++n) *cell++ = last = tables.decoded[index + n];
+        for (int n = 0, count = kCp932Pairs[i++]; n < count; ++n)
+          *cell++ = last = tables.decoded[index + n];
       }
     }
   }
@@ -112,7 +113,8 @@ void BuildTables() {
   }
   tables.encoded[0] = 0;  // the cells with no character
   tables.encoded[0x80] = 0x80;
-  for (int b = 0xA1; b <= 0xDF; ++b) tables.encoded[kHalfWidthKatakana + b - 0xA1] = static_cast<std::uint16_t>(b);
+  for (int b = 0xA1; b <= 0xDF; ++b)
+    tables.encoded[kHalfWidthKatakana + b - 0xA1] = static_cast<std::uint16_t>(b);
   for (const OneWay& form : kOneWay) tables.encoded[form.character] = form.bytes;
   tablesBuilt = true;
 }
@@ -124,7 +126,9 @@ const Tables& GetTables() {
 
 // Writes the bytes of c at out and returns the end.
 inline char* PutCp932(char* out, const Tables& t, char32_t c) {
-  const std::uint16_t bytes = c < 0x80 ? static_cast<std::uint16_t>(c) : c < 0x10000 ? t.encoded[c] : 0;
+  const std::uint16_t bytes = c < 0x80      ? static_cast<std::uint16_t>(c)
+                              : c < 0x10000 ? t.encoded[c]
+                                            : 0;
   if (bytes > 0xFF) *out++ = static_cast<char>(bytes >> 8);
   *out++ = bytes == 0 && c != 0 ? '?' : static_cast<char>(bytes);
   return out;
@@ -172,7 +176,9 @@ inline char16_t NextCp932(const unsigned char*& p, const unsigned char* end, con
   return c != 0 ? c : u'?';
 }
 
-const unsigned char* Bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+const unsigned char* Bytes(std::string_view text) {
+  return reinterpret_cast<const unsigned char*>(text.data());
+}
 
 }  // namespace
 
@@ -202,7 +208,8 @@ std::string Cp932FromUtf16(std::u16string_view utf16) {
     if (c >= 0xD800 && c <= 0xDFFF) {
       // Nothing outside the basic plane is in the table: a pair is one "?",
       // like a lone surrogate.
-      if (c < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) ++i;
+      if (c < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF)
+        ++i;
       c = '?';
     }
     o = PutCp932(o, t, c);
@@ -238,7 +245,8 @@ std::u16string Utf16FromCp932(std::string_view cp932) {
   std::u16string out;
   out.resize(cp932.size());
   char16_t* o = &out[0];
-  for (const unsigned char *p = Bytes(cp932), *end = p + cp932.size(); p != end;) *o++ = NextCp932(p, end, t);
+  for (const unsigned char *p = Bytes(cp932), *end = p + cp932.size(); p != end;)
+    *o++ = NextCp932(p, end, t);
   out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }

@@ -48,9 +48,9 @@ std::int32_t ParseSetting(std::string_view text) {
 
 void ResetDiveState() {
   runCounter = 0;
-  DiveSettings = Settings{kSettingRules[kWidthSetting].initial,
-                          kSettingRules[kHeightSetting].initial,
-                          kSettingRules[kBreakageSetting].initial};
+  DiveSettings =
+      Settings{kSettingRules[kWidthSetting].initial, kSettingRules[kHeightSetting].initial,
+               kSettingRules[kBreakageSetting].initial};
 }
 
 std::uint32_t CurrentCalendarTime() {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "kelpo/run_state.h"
 #include "grid.h"
+#include "kelpo/run_state.h"
 #include "random.h"
 #include "wrapping.h"
 

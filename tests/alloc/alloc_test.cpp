@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "kelpo/dive.h"
 #include "engine_state.h"
 #include "grid.h"
+#include "kelpo/dive.h"
 #include "kelpo/messages.h"
 #include "phrase_lists.h"
 #include "random.h"

@@ -1,6 +1,6 @@
 // kelpo-dive run as a separate process, as scripts use it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "engine_state.h"
 #include "kelpo/codepage.h"
 #include "kelpo/dive.h"
-#include "engine_state.h"
 #include "kelpo/messages.h"
 #include "kelpo/settings.h"
 #include "phrase_lists.h"
@@ -201,28 +201,36 @@ TEST(KelpoDive, WarningsSayWhatWasWrongAndWhatIsAllowed) {
     std::string input = "";  // standard input, in UTF-8
   };
   const std::vector<Case> cases = {
-      {{"--width", "abc"}, kelpo::messages::kBadWidth,
+      {{"--width", "abc"},
+       kelpo::messages::kBadWidth,
        "--width is 'abc', which reads as 0; allowed 30 to 100"},
-      {{"--width= 101x", "--phrases", "/dev/null"}, kelpo::messages::kBadWidth,
+      {{"--width= 101x", "--phrases", "/dev/null"},
+       kelpo::messages::kBadWidth,
        "--width is ' 101x', which reads as 101; allowed 30 to 100"},
       {{"--height", "31"}, kelpo::messages::kBadHeight, "--height is '31'; allowed 10 to 30"},
       // A control character stays on the one line.
-      {{"--height", "3\n0"}, kelpo::messages::kBadHeight,
+      {{"--height", "3\n0"},
+       kelpo::messages::kBadHeight,
        "--height is '3\\x0a0', which reads as 3; allowed 10 to 30"},
       {{"--breakage", "-1"}, kelpo::messages::kBadBreakage, "--breakage is '-1'; allowed 0 to 9"},
-      {{"--breakage=4294967306"}, kelpo::messages::kBadBreakage,
+      {{"--breakage=4294967306"},
+       kelpo::messages::kBadBreakage,
        "--breakage is '4294967306', which reads as 10; allowed 0 to 9"},
       {{"--phrases", "/dev/null"}, kelpo::messages::kNoPhrases, "no phrases in '/dev/null'"},
       {{"--phrases", "-"}, kelpo::messages::kNoPhrases, "no phrases in standard input"},
       {tooMany, kelpo::messages::kTooManyPhrases, "257 phrases; at most 256"},
-      {{"--width", "30", "ok", std::string(31, 'x')}, kelpo::messages::kPhraseTooLong,
+      {{"--width", "30", "ok", std::string(31, 'x')},
+       kelpo::messages::kPhraseTooLong,
        "phrase argument 2 is 31 Shift-JIS bytes, wider than --width 30"},
       // 48 bytes of UTF-8, 32 of Shift-JIS.
-      {{"--width=30", "--", "ダイブ開始ダイブ開始ダイブ開始ダ"}, kelpo::messages::kPhraseTooLong,
+      {{"--width=30", "--", "ダイブ開始ダイブ開始ダイブ開始ダ"},
+       kelpo::messages::kPhraseTooLong,
        "phrase argument 1 is 32 Shift-JIS bytes, wider than --width 30"},
-      {{"--width=30", "--phrases", file}, kelpo::messages::kPhraseTooLong,
+      {{"--width=30", "--phrases", file},
+       kelpo::messages::kPhraseTooLong,
        "line 3 of '" + file + "' is 32 Shift-JIS bytes, wider than --width 30"},
-      {{"--width=+30", "--phrases", "-"}, kelpo::messages::kPhraseTooLong,
+      {{"--width=+30", "--phrases", "-"},
+       kelpo::messages::kPhraseTooLong,
        "line 2 of standard input is 31 Shift-JIS bytes, wider than --width 30",
        "a\n" + std::string(31, 'y') + "\nb\n"},
   };
@@ -240,8 +248,7 @@ TEST(KelpoDive, WarningsSayWhatWasWrongAndWhatIsAllowed) {
       const std::string label = encoding + " " + c.detail;
       EXPECT_EQ(o.status, 1) << label;
       EXPECT_EQ(o.out, "") << label;
-      EXPECT_EQ(o.err,
-                "kelpo-dive: " + kelpo::Utf8FromCp932(c.message) + " (" + c.detail + ")\n")
+      EXPECT_EQ(o.err, "kelpo-dive: " + kelpo::Utf8FromCp932(c.message) + " (" + c.detail + ")\n")
           << label;
     }
   }
@@ -268,7 +275,7 @@ TEST(KelpoDive, EachFailureIsOneLineThatSaysWhy) {
   struct Case {
     std::vector<std::string> args;
     int status;
-    std::string line;     // after "kelpo-dive: "
+    std::string line;          // after "kelpo-dive: "
     std::string input = "";    // standard input
     std::string outPath = "";  // standard output goes here when named
   };
@@ -289,11 +296,14 @@ TEST(KelpoDive, EachFailureIsOneLineThatSaysWhy) {
       {{"--count", "x"}, 2, count + "'x'" + usage},
       {{"--count=4294967296"}, 2, count + "'4294967296'" + usage},
       {{"--encoding", "latin1"}, 2, "--encoding must be utf-8 or cp932, not 'latin1'" + usage},
-      {{"a", "--phrases", nulFile}, 2,
+      {{"a", "--phrases", nulFile},
+       2,
        "give phrases either as arguments or with --phrases, not both" + usage},
-      {{"--phrases", "/nonexistent/kelpo"}, 2,
+      {{"--phrases", "/nonexistent/kelpo"},
+       2,
        "cannot read phrases from '/nonexistent/kelpo': " + std::string(std::strerror(ENOENT))},
-      {{"--phrases", folder}, 2,
+      {{"--phrases", folder},
+       2,
        "cannot read phrases from '" + folder + "': " + std::strerror(EISDIR)},
       {{"--phrases", nulFile}, 2, "line 1 of '" + nulFile + "' holds a NUL byte"},
       {{"--phrases", sjisFile}, 2, "line 2 of '" + sjisFile + "'" + notUtf8},
@@ -301,10 +311,14 @@ TEST(KelpoDive, EachFailureIsOneLineThatSaysWhy) {
       {{"ok", sjis}, 2, "phrase argument 2" + argumentNotUtf8},
       {{"--encoding", "cp932", sjis}, 2, "phrase argument 1" + argumentNotUtf8},
       {{"--height", "1\xC0"}, 2, "the text of --height is not UTF-8; arguments are always UTF-8"},
-      {{"--encoding=cp932", "--width", "\x82\x55\x82\x4F"}, 2,  // ６０
+      {{"--encoding=cp932", "--width", "\x82\x55\x82\x4F"},
+       2,  // ６０
        "the text of --width is not UTF-8; arguments are always UTF-8"},
       {{"--seed", "1"}, 3, "cannot write to standard output: " + noSpace, "", "/dev/full"},
-      {{"--count", "3", "--width", "30"}, 3, "cannot write to standard output: " + noSpace, "",
+      {{"--count", "3", "--width", "30"},
+       3,
+       "cannot write to standard output: " + noSpace,
+       "",
        "/dev/full"},
       {{"--help"}, 3, "cannot write to standard output: " + noSpace, "", "/dev/full"},
   };

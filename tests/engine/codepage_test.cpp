@@ -83,10 +83,10 @@ TEST(Codepage, EncodesCharactersAsTheTableDoesAndTheRestAsOneQuestionMark) {
       // The code page's own forms of the same nine.
       {u"\uFFE0\uFFE1\\\uFFE2\u2015\u2225~\uFF0D\uFF5E", "￠￡\\￢―∥~－～",
        "\x81\x91\x81\x92\x5C\x81\xCA\x81\x5C\x81\x61\x7E\x81\x7C\x81\x60"},
-      {u"caf\u00E9", "café", "caf?"},           // no best fit: é is not e
+      {u"caf\u00E9", "café", "caf?"},               // no best fit: é is not e
       {u"\U0001F600!", "\xF0\x9F\x98\x80!", "?!"},  // one character outside the basic plane
       {u"\u2235\u2170\u2460\u2160", "∵ⅰ①Ⅰ", "\x81\xE6\xFA\x40\x87\x40\x87\x54"},
-      {u"\u7E8A\uFFE4", "纊￤", "\xFA\x5C\xFA\x55"},  // also at ED 40 and EE FA
+      {u"\u7E8A\uFFE4", "纊￤", "\xFA\x5C\xFA\x55"},                      // also at ED 40 and EE FA
       {u"\uE000\uE757", "\xEE\x80\x80\xEE\x9D\x97", "\xF0\x40\xF9\xFC"},  // user-defined
       {u"\u0080\u00A0", "\xC2\x80\xC2\xA0", "\x80?"},
       {u"\uF8F0\uF8F3", "\xEF\xA3\xB0\xEF\xA3\xB3", "??"},
@@ -109,13 +109,17 @@ TEST(Codepage, IllFormedInputBecomesQuestionMarks) {
 
   // Each maximal part of an ill-formed sequence is one "?", as browsers count.
   const std::vector<std::pair<std::string, std::string>> utf8 = {
-      {"\xE3\x81", "?"},                  // cut off at the end
-      {"\xE3\x81" "a", "?a"},             // cut off before a character
-      {"\xFF" "b", "?b"},
-      {"\x80\x80", "??"},                 // continuation bytes alone
-      {"\xC0\xAF", "??"},                 // an overlong slash
-      {"\xED\xA0\x80", "???"},            // an encoded surrogate
-      {"\xF4\x90\x80\x80", "????"},       // above U+10FFFF
+      {"\xE3\x81", "?"},  // cut off at the end
+      {"\xE3\x81"
+       "a",
+       "?a"},  // cut off before a character
+      {"\xFF"
+       "b",
+       "?b"},
+      {"\x80\x80", "??"},            // continuation bytes alone
+      {"\xC0\xAF", "??"},            // an overlong slash
+      {"\xED\xA0\x80", "???"},       // an encoded surrogate
+      {"\xF4\x90\x80\x80", "????"},  // above U+10FFFF
       {"\xF0\x9F\x98", "?"},
   };
   for (const auto& [in, out] : utf8) {
@@ -123,7 +127,8 @@ TEST(Codepage, IllFormedInputBecomesQuestionMarks) {
     EXPECT_EQ(FindInvalidUtf8("ok" + in), 2u) << testing::PrintToString(in);
   }
   EXPECT_EQ(FindInvalidUtf8(""), std::string_view::npos);
-  EXPECT_EQ(FindInvalidUtf8("あ\xF0\x9F\x98\x80\xEF\xBF\xBF\xF4\x8F\xBF\xBF"), std::string_view::npos);
+  EXPECT_EQ(FindInvalidUtf8("あ\xF0\x9F\x98\x80\xEF\xBF\xBF\xF4\x8F\xBF\xBF"),
+            std::string_view::npos);
 }
 
 TEST(Codepage, DecodesTheTableAndMarksWhatItLacks) {
@@ -136,9 +141,9 @@ TEST(Codepage, DecodesTheTableAndMarksWhatItLacks) {
       {"\xF0\x40", u"\uE000"},
       {"\x80", u"\u0080"},
       {"\xA0\xFD\xFE\xFF", u"????"},  // single bytes with no character
-      {"a\x81", u"a?"},              // a lead byte cut off
-      {"\x81\x20", u"? "},           // a lead byte before a byte that cannot trail
-      {"\x85\x40\x81", u"??"},       // a pair the table lacks is one "?"
+      {"a\x81", u"a?"},               // a lead byte cut off
+      {"\x81\x20", u"? "},            // a lead byte before a byte that cannot trail
+      {"\x85\x40\x81", u"??"},        // a pair the table lacks is one "?"
       {std::string("\x81\0", 2), std::u16string(u"?\0", 2)},
   };
   for (const auto& [cp932, utf16] : cases) {
@@ -187,8 +192,9 @@ std::optional<std::string> SystemEncode(char32_t c) {
   const std::u16string in = Utf16Of(c);
   char out[8];
   BOOL usedDefault = FALSE;
-  const int n = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t*>(in.data()),
-                                    static_cast<int>(in.size()), out, sizeof out, nullptr, &usedDefault);
+  const int n =
+      WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t*>(in.data()),
+                          static_cast<int>(in.size()), out, sizeof out, nullptr, &usedDefault);
   if (n <= 0 || usedDefault) return std::nullopt;
   return std::string(out, n);
 }
@@ -209,7 +215,8 @@ std::optional<std::string> Iconv(iconv_t cd, const std::string& in) {
   char* src = input.data();
   char* dst = out;
   std::size_t srcLeft = input.size(), dstLeft = sizeof out;
-  if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1)) return std::nullopt;
+  if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1))
+    return std::nullopt;
   return std::string(out, sizeof out - dstLeft);
 }
 
@@ -255,13 +262,15 @@ TEST(Codepage, AgreesWithTheSystemConverterButForTheDocumentedDifferences) {
   for (char32_t c = 0; c <= 0x10FFFF; ++c) {
     if ((c >= 0xD800 && c <= 0xDFFF) || IsDocumentedDifference(c)) continue;
     const auto system = SystemEncode(c);
-    ASSERT_EQ(Cp932FromUtf8(Utf8Of(c)), system ? *system : "?") << std::hex << static_cast<unsigned>(c);
+    ASSERT_EQ(Cp932FromUtf8(Utf8Of(c)), system ? *system : "?")
+        << std::hex << static_cast<unsigned>(c);
   }
 }
 
 TEST(Codepage, DocumentedDifferencesFromTheSystemConverter) {
 #ifdef _WIN32
-  for (const auto& [c, bytes] : kOneWay) EXPECT_FALSE(SystemEncode(c)) << std::hex << static_cast<unsigned>(c);
+  for (const auto& [c, bytes] : kOneWay)
+    EXPECT_FALSE(SystemEncode(c)) << std::hex << static_cast<unsigned>(c);
   EXPECT_EQ(SystemEncode(0xF8F0), "\xA0");
   EXPECT_FALSE(SystemDecode("\xA0"));
   EXPECT_EQ(Cp932FromUtf16(u"\uF8F0"), "?");

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kelpo/default_phrases.h"
 #include "grid.h"
+#include "kelpo/default_phrases.h"
 #include "kelpo/messages.h"
 #include "random.h"
 #include "strokes.h"

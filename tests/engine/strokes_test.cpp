@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kelpo/dive.h"
 #include "grid.h"
+#include "kelpo/dive.h"
 #include "random.h"
 #include "test_support.h"
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "grid.h"
 #include "kelpo/codepage.h"
 #include "kelpo/dive.h"
-#include "grid.h"
 #include "random.h"
 
 namespace kelpo::test {

@@ -170,7 +170,8 @@ std::string RenderGrid(std::int32_t height) {
       row[found + 1] = 0x40;
       // and search again from the row's first byte
     }
-    state.outputText.append(reinterpret_cast<const char*>(row), std::strlen(reinterpret_cast<const char*>(row)));
+    state.outputText.append(reinterpret_cast<const char*>(row),
+                            std::strlen(reinterpret_cast<const char*>(row)));
     state.outputText += "\r\n";
   }
   return state.outputText;

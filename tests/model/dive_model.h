@@ -12,14 +12,14 @@
 namespace kelpo::model {
 
 struct State {
-  unsigned char grid[256 * 256];    // byte y * 256 + x is the cell (x, y)
-  unsigned char table[256][256];    // phrase slots
-  std::int32_t columns[256];        // the planned path
+  unsigned char grid[256 * 256];  // byte y * 256 + x is the cell (x, y)
+  unsigned char table[256][256];  // phrase slots
+  std::int32_t columns[256];      // the planned path
   std::int32_t rows[256];
   std::int32_t width, height, breakage;
   std::int32_t runCounter;
   std::int32_t phraseCount;
-  std::uint32_t generator;          // srand / rand state
+  std::uint32_t generator;  // srand / rand state
   std::string outputText;
 };
 

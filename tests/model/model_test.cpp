@@ -1,13 +1,13 @@
 // The model itself held to the worked examples of the operations, so that
 // the engine is compared with something that is right on its own, not only
 // with a second copy of whatever the engine does.
-#include "dive_model.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "dive_model.h"
 
 namespace kelpo::model {
 namespace {
@@ -67,18 +67,67 @@ TEST(Model, StrokesFollowTheWorkedExamples) {
   std::string eightA;
   for (int i = 0; i < 8; ++i) eightA += "\x83\x41";
   const std::vector<Case> cases = {
-      {"across, half-width ka with its mark", PlaceAcross, 60, 14, 3, 1496, "ab\xB6\xDE", 0, 7,
+      {"across, half-width ka with its mark",
+       PlaceAcross,
+       60,
+       14,
+       3,
+       1496,
+       "ab\xB6\xDE",
+       0,
+       7,
        {{5, 12, 'a'}, {6, 11, 'b'}, {7, 11, 0xB6}, {8, 11, 0xDE}}},
       {"across, start column -3 fails", PlaceAcross, 60, 14, 3, 1, "abc", 1, 4, {}},
-      {"down, long-vowel marks turned", PlaceDown, 60, 14, 3, 1008, "\xB0" "a\x81\x5B", 0, 7,
+      {"down, long-vowel marks turned",
+       PlaceDown,
+       60,
+       14,
+       3,
+       1008,
+       "\xB0"
+       "a\x81\x5B",
+       0,
+       7,
        {{7, 8, 0x7C}, {7, 9, 'a'}, {6, 10, 0x81}, {7, 10, 0x62}}},
-      {"down-right", PlaceDownRight, 60, 14, 3, 1008, katakana, 0, -1,
+      {"down-right",
+       PlaceDownRight,
+       60,
+       14,
+       3,
+       1008,
+       katakana,
+       0,
+       -1,
        {{5, 7, 0x83}, {6, 7, 0x5F}, {7, 8, 0x83}, {8, 8, 0x43}, {8, 9, 0x83}, {9, 9, 0x75}}},
-      {"down-left", PlaceDownLeft, 60, 14, 3, 1008, katakana, 0, -1,
+      {"down-left",
+       PlaceDownLeft,
+       60,
+       14,
+       3,
+       1008,
+       katakana,
+       0,
+       -1,
        {{11, 7, 0x83}, {12, 7, 0x5F}, {9, 8, 0x83}, {10, 8, 0x43}, {6, 9, 0x83}, {7, 9, 0x75}}},
-      {"down-right over the right edge", PlaceDownRight, 30, 14, 9, 7688, eightA, 0, 17,
-       {{10, 0, 0x83}, {13, 1, 0x83}, {16, 2, 0x83}, {19, 3, 0x83}, {22, 4, 0x83},
-        {25, 5, 0x83}, {28, 6, 0x83}, {29, 6, 0x41}, {31, 7, 0x83}, {32, 7, 0x41}}},
+      {"down-right over the right edge",
+       PlaceDownRight,
+       30,
+       14,
+       9,
+       7688,
+       eightA,
+       0,
+       17,
+       {{10, 0, 0x83},
+        {13, 1, 0x83},
+        {16, 2, 0x83},
+        {19, 3, 0x83},
+        {22, 4, 0x83},
+        {25, 5, 0x83},
+        {28, 6, 0x83},
+        {29, 6, 0x41},
+        {31, 7, 0x83},
+        {32, 7, 0x41}}},
   };
   for (const Case& c : cases) {
     const unsigned char* phrase = Prepare(c.width, c.height, c.breakage, c.seed, c.phrase);

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "kelpo/dive.h"
 #include "grid.h"
+#include "kelpo/dive.h"
 #include "random.h"
 
 namespace kelpo::test {

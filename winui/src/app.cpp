@@ -70,8 +70,8 @@ void CWinApp::InitNames(HINSTANCE instance) {
   const std::wstring path = ModulePath(instance);
   const std::size_t nameStart = FileNameStart(path);
   const std::size_t extension = ExtensionStart(path);
-  m_appName = path.substr(nameStart, extension == std::wstring::npos ? std::wstring::npos
-                                                                      : extension - nameStart);
+  m_appName = path.substr(
+      nameStart, extension == std::wstring::npos ? std::wstring::npos : extension - nameStart);
   m_helpFilePath = path.substr(0, extension) + L".HLP";
   m_pszAppName = m_appName.c_str();
   m_pszHelpFilePath = m_helpFilePath.c_str();

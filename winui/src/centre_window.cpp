@@ -8,7 +8,8 @@ void CentreWindow(HWND window) {
 
   MONITORINFO monitor = {};
   monitor.cbSize = sizeof monitor;
-  ::GetMonitorInfoW(::MonitorFromWindow(owner ? owner : window, MONITOR_DEFAULTTONEAREST), &monitor);
+  ::GetMonitorInfoW(::MonitorFromWindow(owner ? owner : window, MONITOR_DEFAULTTONEAREST),
+                    &monitor);
   const RECT& work = monitor.rcWork;
 
   RECT around = work;

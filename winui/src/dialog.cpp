@@ -57,8 +57,8 @@ bool ReturnsResultDirectly(UINT message) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-  ON_COMMAND(IDOK, OnOK)
-  ON_COMMAND(IDCANCEL, OnCancel)
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
 
 INT_PTR CDialog::DoModal() {
@@ -87,8 +87,9 @@ INT_PTR CDialog::DoModal() {
   }
 
   // DialogBox disables the owner while the dialog runs.
-  const INT_PTR result = ::DialogBoxIndirectParamW(instance, static_cast<LPCDLGTEMPLATEW>(dialogTemplate),
-                                                   owner, DialogProc, reinterpret_cast<LPARAM>(this));
+  const INT_PTR result =
+      ::DialogBoxIndirectParamW(instance, static_cast<LPCDLGTEMPLATEW>(dialogTemplate), owner,
+                                DialogProc, reinterpret_cast<LPARAM>(this));
 
   if (ownsHook && keyFilterHook) {
     ::UnhookWindowsHookEx(keyFilterHook);
@@ -225,7 +226,8 @@ bool CDialog::FilterKey(const MSG& msg) {
       return true;
     }
     case VK_F1:
-      if (::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0) {
+      if (::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_CONTROL) < 0 ||
+          ::GetKeyState(VK_MENU) < 0) {
         return false;
       }
       ::SendMessageW(m_hWnd, WM_COMMAND, ID_HELP, 0);

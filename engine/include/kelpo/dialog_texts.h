@@ -19,12 +19,14 @@
 #define KELPO_TEXT_PHRASE_INPUT_LABEL "ヌボのつぶやき　テキスト入力"
 #define KELPO_TEXT_OUTPUT_LABEL "ケルポ　テキスト出力　（気に入ったらコピペ）"
 // The number boxes' labels show the ranges that the engine accepts.
+// clang-format off
 #define KELPO_TEXT_WIDTH_LABEL \
   "横サイズ（" KELPO_NUMBER_TEXT(KELPO_WIDTH_MINIMUM) "-" KELPO_NUMBER_TEXT(KELPO_WIDTH_MAXIMUM) "）"
 #define KELPO_TEXT_HEIGHT_LABEL \
   "縦サイズ（" KELPO_NUMBER_TEXT(KELPO_HEIGHT_MINIMUM) "-" KELPO_NUMBER_TEXT(KELPO_HEIGHT_MAXIMUM) "）"
 #define KELPO_TEXT_BREAKAGE_LABEL \
   "ヌボの壊れ具合(" KELPO_NUMBER_TEXT(KELPO_BREAKAGE_MINIMUM) "-" KELPO_NUMBER_TEXT(KELPO_BREAKAGE_MAXIMUM) ")"
+// clang-format on
 #define KELPO_TEXT_START "ダイブ開始"
 #define KELPO_TEXT_CLEAR "クリア"
 #define KELPO_TEXT_HELP "たすけて"

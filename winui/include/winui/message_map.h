@@ -14,8 +14,8 @@ using MessageHandler = LRESULT (*)(CCmdTarget* target, WPARAM wParam, LPARAM lPa
 
 struct MessageEntry {
   UINT message;
-  UINT id;    // WM_COMMAND only: the command or control ID
-  UINT code;  // WM_COMMAND only: the notification (0 for commands, BN_CLICKED)
+  UINT id;                 // WM_COMMAND only: the command or control ID
+  UINT code;               // WM_COMMAND only: the notification (0 for commands, BN_CLICKED)
   MessageHandler handler;  // nullptr ends the table
 };
 
@@ -40,6 +40,7 @@ class CCmdTarget {
 
 }  // namespace winui
 
+// clang-format off
 #define DECLARE_MESSAGE_MAP()                                  \
  protected:                                                    \
   static const ::winui::MessageMap* GetThisMessageMap();       \
@@ -91,3 +92,4 @@ class CCmdTarget {
    [](::winui::CCmdTarget* target, WPARAM, LPARAM) -> LRESULT {                        \
      return reinterpret_cast<LRESULT>(static_cast<ThisClass*>(target)->OnQueryDragIcon()); \
    }},
+// clang-format on
