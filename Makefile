@@ -152,7 +152,15 @@ web: web-build
 tests/web/node_modules/.package-lock.json: tests/web/package-lock.json | deps-web-test
 	npm ci --prefix tests/web --no-audit --no-fund
 
-test-web: $(call shared-builds,native) web-build deps-web-test tests/web/node_modules/.package-lock.json
+# The JavaScript's formatter and linter, from the top folder's package.json.
+node_modules/.package-lock.json: package-lock.json | deps-web-test
+	npm ci --no-audit --no-fund
+
+# The page's tests, after its JavaScript's style (npx prettier --write .
+# formats it; npx eslint . lists the linter's findings).
+test-web: $(call shared-builds,native) web-build deps-web-test tests/web/node_modules/.package-lock.json \
+  node_modules/.package-lock.json
+	tests/style/check-js-style.sh
 	KELPO_WEB_DIR=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/cli/kelpo-dive \
 	  node --test --test-concurrency=2 tests/web/
 

@@ -8,8 +8,17 @@
 //   node build-page.mjs MODULE.wasm OUT VERSION
 import { createHash } from 'node:crypto';
 import {
-  copyFileSync, existsSync, lstatSync, mkdirSync, readFileSync, readdirSync, realpathSync, renameSync, rmdirSync,
-  unlinkSync, writeFileSync,
+  copyFileSync,
+  existsSync,
+  lstatSync,
+  mkdirSync,
+  readFileSync,
+  readdirSync,
+  realpathSync,
+  renameSync,
+  rmdirSync,
+  unlinkSync,
+  writeFileSync,
 } from 'node:fs';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -38,7 +47,8 @@ const declared = new Map();
 scripts.forEach((name, at) => {
   const code = read(name);
   for (const [, from] of code.matchAll(/^import \{[^}]*\} from '\.\/([a-z0-9-]+\.js)';$/gm)) {
-    if (!scripts.slice(0, at).includes(from)) fail(`${name} imports ${from}, which modules.json does not list before it`);
+    if (!scripts.slice(0, at).includes(from))
+      fail(`${name} imports ${from}, which modules.json does not list before it`);
   }
   for (const [, what] of code.matchAll(/^(?:export )?(?:async )?(?:function|class|const|let) ([\w$]+)/gm)) {
     if (declared.has(what)) fail(`${name} and ${declared.get(what)} both declare ${what}`);
@@ -59,35 +69,57 @@ function replaceOnce(text, pattern, replacement, what) {
 // Both pages carry the licence, as every release file does.
 const licence = readFileSync(join(here, '..', 'LICENSE'), 'utf8');
 if (licence.includes('--')) fail('LICENSE holds "--", which would end the comment it goes into');
-const html = replaceOnce(replaceOnce(read('index.html'), '@KELPO_VERSION@', version, 'version mark'),
-  /^<!DOCTYPE html>\n/, () => `<!DOCTYPE html>\n<!--\nkelpo ${version}\n\n${licence}-->\n`, 'doctype line');
+const html = replaceOnce(
+  replaceOnce(read('index.html'), '@KELPO_VERSION@', version, 'version mark'),
+  /^<!DOCTYPE html>\n/,
+  () => `<!DOCTYPE html>\n<!--\nkelpo ${version}\n\n${licence}-->\n`,
+  'doctype line',
+);
 
 // The served page carries its policy too, for a host that sends no headers;
 // frame-ancestors only works as a header, and a meta tag holding it is
 // reported as an error.
-const servedPolicy = POLICY.split('; ').filter((d) => !d.startsWith('frame-ancestors')).join('; ');
+const servedPolicy = POLICY.split('; ')
+  .filter((d) => !d.startsWith('frame-ancestors'))
+  .join('; ');
 // The served page's one script.
 const SCRIPT = 'kelpo-page.js';
 if (scripts.includes(SCRIPT)) fail(`modules.json lists ${SCRIPT}, the name of the page's one script`);
 const served = replaceOnce(
-  replaceOnce(html, /^(?=<link rel="stylesheet" href="kelpo\.css">$)/m,
-    `<meta http-equiv="Content-Security-Policy" content="${servedPolicy}">\n`, 'style sheet link'),
-  `<script type="module" src="${entry}"></script>`, `<script type="module" src="${SCRIPT}"></script>`, 'script element');
+  replaceOnce(
+    html,
+    /^(?=<link rel="stylesheet" href="kelpo\.css">$)/m,
+    `<meta http-equiv="Content-Security-Policy" content="${servedPolicy}">\n`,
+    'style sheet link',
+  ),
+  `<script type="module" src="${entry}"></script>`,
+  `<script type="module" src="${SCRIPT}"></script>`,
+  'script element',
+);
 
 // One module script: the others' imports dropped, their exports made plain.
-const script = scripts.map((name) => {
-  const code = read(name)
-    .replace(/^import \{[^}]*\} from '\.\/[a-z0-9-]+\.js';\n/gm, '')
-    .replace(/^export (?=(async )?function |class |const |let )/gm, '');
-  if (/^\s*(import|export)\b/m.test(code)) fail(`${name}: an import or export the inliner does not know`);
-  return `// ${name}\n${code}`;
-}).join('\n');
+const script = scripts
+  .map((name) => {
+    const code = read(name)
+      .replace(/^import \{[^}]*\} from '\.\/[a-z0-9-]+\.js';\n/gm, '')
+      .replace(/^export (?=(async )?function |class |const |let )/gm, '');
+    if (/^\s*(import|export)\b/m.test(code)) fail(`${name}: an import or export the inliner does not know`);
+    return `// ${name}\n${code}`;
+  })
+  .join('\n');
 // The inlined page holds the module too.
 const wasm = readFileSync(modulePath).toString('base64');
-const bundle = replaceOnce(script, /^\s*const moduleSource = new URL\('kelpo\.wasm', import\.meta\.url\);$/m,
-  () => `  const moduleSource = Uint8Array.from(atob('${wasm}'), (c) => c.charCodeAt(0));`, 'module source line');
+const bundle = replaceOnce(
+  script,
+  /^\s*const moduleSource = new URL\('kelpo\.wasm', import\.meta\.url\);$/m,
+  () => `  const moduleSource = Uint8Array.from(atob('${wasm}'), (c) => c.charCodeAt(0));`,
+  'module source line',
+);
 const style = read('kelpo.css');
-for (const [what, text] of [['script', bundle], ['style', style]]) {
+for (const [what, text] of [
+  ['script', bundle],
+  ['style', style],
+]) {
   if (/<\/(script|style)/i.test(text)) fail(`the ${what} holds a closing tag`);
 }
 
@@ -104,11 +136,18 @@ const policy = [
 
 // The inlined page has nothing to fetch ahead.
 let inlined = withoutManifest(html).replace(/^<link rel="preload"[^>]*>\n/gm, '');
-inlined = replaceOnce(inlined, /<link rel="stylesheet" href="kelpo\.css">/,
+inlined = replaceOnce(
+  inlined,
+  /<link rel="stylesheet" href="kelpo\.css">/,
   () => `<meta http-equiv="Content-Security-Policy" content="${policy}">\n<style>${style}</style>`,
-  'style sheet link');
-inlined = replaceOnce(inlined, `<script type="module" src="${entry}"></script>`,
-  () => `<script type="module">${bundle}</script>`, 'script element');
+  'style sheet link',
+);
+inlined = replaceOnce(
+  inlined,
+  `<script type="module" src="${entry}"></script>`,
+  () => `<script type="module">${bundle}</script>`,
+  'script element',
+);
 
 // A folder this build may empty: none yet, an empty one, or an earlier page
 // (index.html and kelpo.html beside plain files only). Anything else may be

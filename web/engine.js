@@ -6,9 +6,10 @@ const decoder = new TextDecoder();
 
 // source: the module's address, or its bytes.
 export async function loadEngine(source) {
-  const { instance } = source instanceof URL || typeof source === 'string'
-    ? await WebAssembly.instantiateStreaming(fetch(source), {})
-    : await WebAssembly.instantiate(source, {});
+  const { instance } =
+    source instanceof URL || typeof source === 'string'
+      ? await WebAssembly.instantiateStreaming(fetch(source), {})
+      : await WebAssembly.instantiate(source, {});
   return new Engine(instance.exports);
 }
 
@@ -72,8 +73,12 @@ export class Engine {
   // The dialog's words that the page shows: {name: text}.
   texts() {
     const w = this.wasm;
-    return Object.fromEntries(Array.from({ length: w.kelpo_text_count() }, (_, i) =>
-      [this.#read(() => w.kelpo_text_name(i)), this.#read(() => w.kelpo_text(i))]));
+    return Object.fromEntries(
+      Array.from({ length: w.kelpo_text_count() }, (_, i) => [
+        this.#read(() => w.kelpo_text_name(i)),
+        this.#read(() => w.kelpo_text(i)),
+      ]),
+    );
   }
 
   defaultPhrases() {
@@ -85,8 +90,12 @@ export class Engine {
     return phrases;
   }
 
-  get maxPhrases() { return this.wasm.kelpo_max_phrases(); }
-  get phraseWarningCount() { return this.wasm.kelpo_phrase_warning_count(); }
+  get maxPhrases() {
+    return this.wasm.kelpo_max_phrases();
+  }
+  get phraseWarningCount() {
+    return this.wasm.kelpo_phrase_warning_count();
+  }
 
   tooManyPhrasesWarning() {
     this.wasm.kelpo_too_many_phrases();
@@ -102,9 +111,13 @@ export class Engine {
   }
 
   // A fresh engine: run counter 0, settings at their initial values.
-  reset() { this.wasm.kelpo_reset(); }
+  reset() {
+    this.wasm.kelpo_reset();
+  }
 
-  get runCounter() { return this.wasm.kelpo_run_counter(); }
+  get runCounter() {
+    return this.wasm.kelpo_run_counter();
+  }
 
   // One start, {time, phrases} and each setting's text under its rule's
   // name: {ok, text, bytes}. With ok the text is the dive (bytes its code

@@ -14,7 +14,7 @@ export function buildSettings(onEnter) {
   ui.settings = state.rules.map((rule) => {
     const label = document.createElement('label');
     label.htmlFor = rule.name;
-    label.dataset.text = `${rule.name}-label`;  // filled with the page's other words
+    label.dataset.text = `${rule.name}-label`; // filled with the page's other words
     const box = document.createElement('input');
     Object.assign(box, { id: rule.name, type: 'text', inputMode: 'numeric', autocomplete: 'off', spellcheck: false });
     box.addEventListener('keydown', onEnter);
@@ -29,8 +29,7 @@ export function buildSettings(onEnter) {
 }
 
 // A start's setting texts, under the rules' names, as the boxes hold them.
-export const settingTexts = () =>
-  Object.fromEntries(state.rules.map((rule, i) => [rule.name, ui.settings[i].value]));
+export const settingTexts = () => Object.fromEntries(state.rules.map((rule, i) => [rule.name, ui.settings[i].value]));
 
 // The form: {version: 1, settings: [texts], phrases: [texts]}. Beside it the
 // visitor's own form while a link's is in use, and stored data this page
@@ -40,13 +39,26 @@ const UNREADABLE_KEY = 'kelpo.form.unreadable';
 
 // Storage may be off or full: the page works on without it.
 function readStored(key) {
-  try { return localStorage.getItem(key); } catch { return null; }
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
 }
 function writeStored(key, value) {
-  try { localStorage.setItem(key, value); return true; } catch { return false; }
+  try {
+    localStorage.setItem(key, value);
+    return true;
+  } catch {
+    return false;
+  }
 }
 function dropStored(key) {
-  try { localStorage.removeItem(key); } catch { /* nothing kept, nothing to drop */ }
+  try {
+    localStorage.removeItem(key);
+  } catch {
+    /* nothing kept, nothing to drop */
+  }
 }
 
 // A stored form's {settings, phrases}, or null when the text is not one.
@@ -54,8 +66,13 @@ function parseForm(text) {
   try {
     const form = JSON.parse(text);
     const texts = (list) => Array.isArray(list) && list.every((t) => typeof t === 'string');
-    if (form && form.version === 1 && texts(form.settings) && form.settings.length === ui.settings.length &&
-        texts(form.phrases)) {
+    if (
+      form &&
+      form.version === 1 &&
+      texts(form.settings) &&
+      form.settings.length === ui.settings.length &&
+      texts(form.phrases)
+    ) {
       return { settings: form.settings, phrases: form.phrases };
     }
   } catch {
@@ -64,9 +81,12 @@ function parseForm(text) {
   return null;
 }
 
-const formText = () => JSON.stringify({
-  version: 1, settings: ui.settings.map((box) => box.value), phrases: state.phrases,
-});
+const formText = () =>
+  JSON.stringify({
+    version: 1,
+    settings: ui.settings.map((box) => box.value),
+    phrases: state.phrases,
+  });
 
 export function saveForm() {
   if (!state.storing) return;
@@ -105,14 +125,19 @@ export function loadForm() {
 function setAside(text, done) {
   const key = keepUnreadable(text);
   state.storing = key !== null;
-  notify(ui.noticeStorage, key !== null
-    ? `保存されていたリストと設定が読めなかったので${done}。読めなかったデータはこのブラウザのローカルストレージの ${key} に残してあります。`
-    : `保存されていたリストと設定が読めず、別に残す場所もないので${done}。このページは何も保存しません。`);
+  notify(
+    ui.noticeStorage,
+    key !== null
+      ? `保存されていたリストと設定が読めなかったので${done}。読めなかったデータはこのブラウザのローカルストレージの ${key} に残してあります。`
+      : `保存されていたリストと設定が読めず、別に残す場所もないので${done}。このページは何も保存しません。`,
+  );
 }
 
 export function fillForm(settings, phrases) {
   const selected = state.phrases[state.selected];
-  ui.settings.forEach((box, i) => { box.value = settings[i]; });
+  ui.settings.forEach((box, i) => {
+    box.value = settings[i];
+  });
   state.phrases = [...phrases];
   // The selection stays where the same item still is.
   state.selected = state.phrases[state.selected] === selected ? state.selected : -1;
@@ -157,11 +182,16 @@ function notify(line, text) {
 // A link's dive came from the link's own list and settings: offer to go on
 // from them (the engine already stands where the link left it).
 export function offerLinkForm(linked) {
-  const same = ui.settings.every((box, i) => box.value === linkedSettings(linked)[i]) &&
-    linked.phrases.length === state.phrases.length && linked.phrases.every((p, i) => p === state.phrases[i]);
+  const same =
+    ui.settings.every((box, i) => box.value === linkedSettings(linked)[i]) &&
+    linked.phrases.length === state.phrases.length &&
+    linked.phrases.every((p, i) => p === state.phrases[i]);
   if (same) return;
   state.linked = linked;
-  notify(ui.noticeLink, 'このダイブはリンクのリストと設定から出たものです。この先のダイブは、今のフォーム（自分のリストと設定）で続きます。');
+  notify(
+    ui.noticeLink,
+    'このダイブはリンクのリストと設定から出たものです。この先のダイブは、今のフォーム（自分のリストと設定）で続きます。',
+  );
 }
 
 const linkedSettings = (start) => state.rules.map((rule) => start[rule.name]);

@@ -133,11 +133,14 @@ function startsOf(rows) {
 
 // Each version's form, from the text after its mark to the starts.
 const DECODERS = new Map([
-  ['1', async (form) => {
-    const rows = fromJson(await inflate(fromBase64url(form)));
-    if (!Array.isArray(rows) || rows[0] !== 1) throw new Error('not a history');
-    return startsOf(rows.slice(1));
-  }],
+  [
+    '1',
+    async (form) => {
+      const rows = fromJson(await inflate(fromBase64url(form)));
+      if (!Array.isArray(rows) || rows[0] !== 1) throw new Error('not a history');
+      return startsOf(rows.slice(1));
+    },
+  ],
   ['2', async (form) => startsOf(fromJson(await inflate(checked('2.', form))))],
 ]);
 
@@ -156,6 +159,7 @@ export async function decodeHistory(fragment) {
 
 // Control characters in a word: a one-line box drops line breaks, and a
 // terminal turns a pasted CR into LF and acts on tabs and escapes.
+// eslint-disable-next-line no-control-regex -- control characters are what it finds
 const CONTROL = /[\0-\x1f\x7f]/;
 const ESCAPES = { '\n': '\\n', '\r': '\\r', '\t': '\\t', '\\': '\\\\', "'": "\\'" };
 
@@ -166,8 +170,12 @@ const ESCAPES = { '\n': '\\n', '\r': '\\r', '\t': '\\t', '\\': '\\\\', "'": "\\'
 export function shellQuote(word) {
   if (/^[A-Za-z0-9_./:=+,-]+$/.test(word)) return word;
   if (!CONTROL.test(word)) return "'" + word.replace(/'/g, "'\\''") + "'";
-  return "$'" + word.replace(/[\0-\x1f\x7f\\']/g, (c) =>
-    ESCAPES[c] ?? '\\' + c.charCodeAt(0).toString(8).padStart(3, '0')) + "'";
+  return (
+    "$'" +
+    // eslint-disable-next-line no-control-regex -- each control character becomes an escape
+    word.replace(/[\0-\x1f\x7f\\']/g, (c) => ESCAPES[c] ?? '\\' + c.charCodeAt(0).toString(8).padStart(3, '0')) +
+    "'"
+  );
 }
 
 // Whether the command line for these words needs a shell with $'…'.
@@ -181,8 +189,10 @@ export const needsDollarQuotes = (words) => words.some((word) => CONTROL.test(wo
 export function commandLine(starts, rules, defaultPhrases) {
   if (starts.length === 0) return null;
   const [first] = starts;
-  const same = starts.every((s) => s.time === first.time &&
-    rules.every(({ name }) => s[name] === first[name]) && sameList(s.phrases, first.phrases));
+  const same = starts.every(
+    (s) =>
+      s.time === first.time && rules.every(({ name }) => s[name] === first[name]) && sameList(s.phrases, first.phrases),
+  );
   const texts = [...rules.map(({ name }) => first[name]), ...first.phrases];
   // kelpo-dive reads phrases as lines and arguments as C strings.
   if (!same || first.phrases.length === 0 || texts.some((t) => t.includes('\0'))) return null;

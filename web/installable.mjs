@@ -33,7 +33,10 @@ export function writeInstallable(out, version, files) {
   }
   const manifest = JSON.parse(readFileSync(new URL(MANIFEST, here), 'utf8'));
   manifest.icons = ICONS.map(({ name, size, maskable }) => ({
-    src: name, sizes: `${size}x${size}`, type: 'image/png', purpose: maskable ? 'maskable' : 'any',
+    src: name,
+    sizes: `${size}x${size}`,
+    type: 'image/png',
+    purpose: maskable ? 'maskable' : 'any',
   }));
   writeFileSync(join(out, MANIFEST), JSON.stringify(manifest, null, 2) + '\n');
 
@@ -45,8 +48,12 @@ export function writeInstallable(out, version, files) {
     whole.update(`${name}\0${bytes.length}\0`).update(bytes);
   }
   const build = { version: `${version}-${whole.digest('hex').slice(0, 16)}`, files: kept };
-  const worker = once(readFileSync(new URL(SERVICE_WORKER, here), 'utf8'), /^const BUILD = .*;$/m,
-    `const BUILD = ${JSON.stringify(build)};`, 'build line in the worker');
+  const worker = once(
+    readFileSync(new URL(SERVICE_WORKER, here), 'utf8'),
+    /^const BUILD = .*;$/m,
+    `const BUILD = ${JSON.stringify(build)};`,
+    'build line in the worker',
+  );
   writeFileSync(join(out, SERVICE_WORKER), worker);
   return build;
 }

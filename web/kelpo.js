@@ -4,7 +4,14 @@
 import { ui } from './elements.js';
 import { loadEngine } from './engine.js';
 import {
-  buildSettings, fillForm, loadForm, offerLinkForm, saveForm, settingTexts, showOwnForm, takeOtherTabsForm,
+  buildSettings,
+  fillForm,
+  loadForm,
+  offerLinkForm,
+  saveForm,
+  settingTexts,
+  showOwnForm,
+  takeOtherTabsForm,
 } from './form.js';
 import { decodeHistory } from './history.js';
 import { keepOffline } from './offline.js';
@@ -75,7 +82,7 @@ ui.start.addEventListener('click', () => {
   const result = runStart({ time: calendarTime(), ...settingTexts(), phrases: [...state.phrases] });
   if (!result.ok) {
     showOffender(result.text);
-    warn(result.text);  // nothing else changes
+    warn(result.text); // nothing else changes
     return;
   }
   // On a phone the dive's box is below the first screen.
@@ -144,8 +151,7 @@ async function main() {
     element.textContent = text;
   }
   const form = loadForm();
-  fillForm(form ? form.settings : state.defaults.settings.map(String),
-    form ? form.phrases : state.defaults.phrases);
+  fillForm(form ? form.settings : state.defaults.settings.map(String), form ? form.phrases : state.defaults.phrases);
   showOwnForm();
   document.documentElement.dataset.shown = 'true';
   if (location.hash.length > 1) await openLink(location.hash.slice(1));

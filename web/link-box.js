@@ -15,7 +15,7 @@ export async function updateShare() {
   const starts = state.starts.slice(0, state.shown);
   ui.share.setAttribute('aria-busy', 'true');
   const fragment = await encodeHistory(starts);
-  if (serial !== state.linkSerial) return;  // a newer start came in between
+  if (serial !== state.linkSerial) return; // a newer start came in between
   ui.share.removeAttribute('aria-busy');
   const address = pageAddress() + '#' + fragment;
   const fits = address.length <= MAX_LINK_LENGTH;
@@ -26,7 +26,8 @@ export async function updateShare() {
     ui.link.href = address;
   } else {
     ui.link.removeAttribute('href');
-    ui.linkRefused.textContent = `このダイブのリンクは ${address.length.toLocaleString('ja-JP')} 文字になり、` +
+    ui.linkRefused.textContent =
+      `このダイブのリンクは ${address.length.toLocaleString('ja-JP')} 文字になり、` +
       `ブラウザが受け付ける ${MAX_LINK_LENGTH.toLocaleString('ja-JP')} 文字を超えるので作れません。` +
       'ページを開き直すとダイブの履歴が短くなります。';
   }
@@ -47,7 +48,7 @@ export async function updateShare() {
 }
 
 ui.copyLink.addEventListener('click', async () => {
-  say(await copyText(ui.link.href) ? 'リンクをコピーしました。' : 'コピーできませんでした。');
+  say((await copyText(ui.link.href)) ? 'リンクをコピーしました。' : 'コピーできませんでした。');
 });
 
 ui.command.addEventListener('focus', () => ui.command.select());

@@ -11,7 +11,7 @@ export function renderList() {
     li.id = 'phrase-' + i;
     li.setAttribute('role', 'option');
     li.setAttribute('aria-selected', i === state.selected ? 'true' : 'false');
-    li.textContent = phrase;  // always text, never markup
+    li.textContent = phrase; // always text, never markup
     return li;
   });
   ui.list.replaceChildren(...items);
@@ -32,8 +32,7 @@ function updateSelection({ scroll = true } = {}) {
 }
 
 function select(index, options) {
-  state.selected = state.phrases.length === 0 ? -1
-    : Math.max(0, Math.min(state.phrases.length - 1, index));
+  state.selected = state.phrases.length === 0 ? -1 : Math.max(0, Math.min(state.phrases.length - 1, index));
   updateSelection(options);
 }
 

@@ -82,13 +82,17 @@ class BitWriter {
   }
 }
 
-const LENGTH_BASE = [3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59, 67, 83, 99, 115,
-  131, 163, 195, 227, 258];
+const LENGTH_BASE = [
+  3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258,
+];
 const LENGTH_EXTRA = [0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0];
-const DISTANCE_BASE = [1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193, 257, 385, 513, 769, 1025, 1537,
-  2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577];
-const DISTANCE_EXTRA = [0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12,
-  13, 13];
+const DISTANCE_BASE = [
+  1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145,
+  8193, 12289, 16385, 24577,
+];
+const DISTANCE_EXTRA = [
+  0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13,
+];
 
 // The fixed literal/length codes.
 function literal(out, symbol) {
@@ -105,8 +109,8 @@ function deflate(data, distances) {
   const out = new BitWriter();
   out.put(0x78, 8);
   out.put(0x01, 8);
-  out.put(1, 1);  // the last block
-  out.put(1, 2);  // fixed codes
+  out.put(1, 1); // the last block
+  out.put(1, 2); // fixed codes
   for (let i = 0; i < data.length;) {
     let best = { length: 0, distance: 0 };
     for (const distance of distances) {
@@ -152,10 +156,10 @@ function iconPng(image, size, maskable) {
   const scale = Math.floor(room / image.size);
   if (scale < 1) throw new Error(`a ${image.size} px image does not fit ${size} px`);
   const offset = Math.floor((size - image.size * scale) / 2);
-  const stride = Math.ceil(size / 4);  // 2 bits a pixel
+  const stride = Math.ceil(size / 4); // 2 bits a pixel
   const data = new Uint8Array(size * (stride + 1));
   for (let y = 0; y < size; ++y) {
-    const row = y * (stride + 1) + 1;  // filter byte 0: none
+    const row = y * (stride + 1) + 1; // filter byte 0: none
     const sy = Math.floor((y - offset) / scale);
     for (let x = 0; x < size; ++x) {
       const sx = Math.floor((x - offset) / scale);
@@ -167,14 +171,14 @@ function iconPng(image, size, maskable) {
   const header = new Uint8Array(13);
   new DataView(header.buffer).setUint32(0, size);
   new DataView(header.buffer).setUint32(4, size);
-  header.set([2, 3, 0, 0, 0], 8);  // 2 bits, palette, deflate, no filter choice, not interlaced
+  header.set([2, 3, 0, 0, 0], 8); // 2 bits, palette, deflate, no filter choice, not interlaced
   const palette = SYMBOLS.map((s) => LEGEND[s] ?? (maskable ? GROUND : [0, 0, 0])).flat();
   const parts = [
     Uint8Array.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     chunk('IHDR', header),
     chunk('PLTE', Uint8Array.from(palette)),
   ];
-  if (!maskable) parts.push(chunk('tRNS', Uint8Array.from([0])));  // the transparent entry
+  if (!maskable) parts.push(chunk('tRNS', Uint8Array.from([0]))); // the transparent entry
   parts.push(chunk('IDAT', deflate(data, [1, stride + 1])), chunk('IEND', new Uint8Array(0)));
   const png = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
   parts.reduce((at, p) => (png.set(p, at), at + p.length), 0);

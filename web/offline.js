@@ -5,19 +5,28 @@
 // Called once the page has loaded every file it needs: a new build's worker
 // waiting meanwhile may then take over without mixing two builds' files.
 export function keepOffline() {
-  if (location.protocol === 'file:' || !('serviceWorker' in navigator) ||
-      !document.querySelector('link[rel="manifest"]')) return;
+  if (
+    location.protocol === 'file:' ||
+    !('serviceWorker' in navigator) ||
+    !document.querySelector('link[rel="manifest"]')
+  )
+    return;
   const takeOver = (worker) => {
     if (!worker) return;
-    const ask = () => { if (worker.state === 'installed') worker.postMessage('take-over'); };
+    const ask = () => {
+      if (worker.state === 'installed') worker.postMessage('take-over');
+    };
     worker.addEventListener('statechange', ask);
     ask();
   };
-  navigator.serviceWorker.register(new URL('service-worker.js', import.meta.url)).then((registration) => {
-    takeOver(registration.waiting);
-    takeOver(registration.installing);
-    registration.addEventListener('updatefound', () => takeOver(registration.installing));
-  }).catch(() => {
-    // No copy for offline use (storage off, say): the page works on.
-  });
+  navigator.serviceWorker
+    .register(new URL('service-worker.js', import.meta.url))
+    .then((registration) => {
+      takeOver(registration.waiting);
+      takeOver(registration.installing);
+      registration.addEventListener('updatefound', () => takeOver(registration.installing));
+    })
+    .catch(() => {
+      // No copy for offline use (storage off, say): the page works on.
+    });
 }

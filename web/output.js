@@ -77,7 +77,7 @@ function download(bytes, name, type = 'text/plain') {
 ui.copy.addEventListener('click', async () => {
   const dive = outputDive();
   if (!dive) return say('コピーするダイブがありません。');
-  say(await copyText(dive.text) ? 'コピーしました。' : 'コピーできませんでした。');
+  say((await copyText(dive.text)) ? 'コピーしました。' : 'コピーできませんでした。');
 });
 
 ui.saveSjis.addEventListener('click', () => {

@@ -6,7 +6,8 @@
 // half the face wide. The picture is drawn at twice that.
 export const PICTURE_CELL = { width: 8, height: 18, font: 16, margin: 8 };
 export const PICTURE_SCALE = 2;
-const PICTURE_FACES = '"MS PGothic", "ＭＳ Ｐゴシック", "Monapo", "IPAPGothic", "IPA Pゴシック", ' +
+const PICTURE_FACES =
+  '"MS PGothic", "ＭＳ Ｐゴシック", "Monapo", "IPAPGothic", "IPA Pゴシック", ' +
   '"Hiragino Kaku Gothic ProN", "Meiryo", sans-serif';
 
 const isLeadByte = (b) => (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
@@ -36,8 +37,8 @@ export function pictureCells(bytes) {
     i += size;
   }
   // A text ending in a line break has no row after it.
-  if (rows.length > 1 && rows[rows.length - 1].length === 0 && bytes.length > 0 &&
-      bytes[bytes.length - 1] === 0x0a) rows.pop();
+  if (rows.length > 1 && rows[rows.length - 1].length === 0 && bytes.length > 0 && bytes[bytes.length - 1] === 0x0a)
+    rows.pop();
   return { rows, columns };
 }
 

@@ -44,13 +44,15 @@ export function startServer(root, port = 0) {
     }
     try {
       const body = await readFile(join(base, name));
-      response.writeHead(200, {
-        'Content-Type': type,
-        'Content-Security-Policy': POLICY,
-        'X-Content-Type-Options': 'nosniff',
-        'Referrer-Policy': 'no-referrer',
-        'Cache-Control': 'no-cache',
-      }).end(body);
+      response
+        .writeHead(200, {
+          'Content-Type': type,
+          'Content-Security-Policy': POLICY,
+          'X-Content-Type-Options': 'nosniff',
+          'Referrer-Policy': 'no-referrer',
+          'Cache-Control': 'no-cache',
+        })
+        .end(body);
     } catch {
       response.writeHead(404, { 'Content-Security-Policy': POLICY }).end();
     }

@@ -15,17 +15,22 @@ const opened = caches.open(CACHE);
 const isOurs = (name) => name.startsWith(`kelpo ${scope.pathname} `);
 
 self.addEventListener('install', (event) => {
-  event.waitUntil((async () => {
-    const cache = await opened;
-    try {
-      // Past any HTTP cache, and refused unless each file is the build's.
-      await cache.addAll(Object.entries(BUILD.files).map(([name, integrity]) =>
-        new Request(new URL(name, scope), { cache: 'reload', integrity })));
-    } catch (error) {
-      await caches.delete(CACHE);  // no half a build; the next visit tries again
-      throw error;
-    }
-  })());
+  event.waitUntil(
+    (async () => {
+      const cache = await opened;
+      try {
+        // Past any HTTP cache, and refused unless each file is the build's.
+        await cache.addAll(
+          Object.entries(BUILD.files).map(
+            ([name, integrity]) => new Request(new URL(name, scope), { cache: 'reload', integrity }),
+          ),
+        );
+      } catch (error) {
+        await caches.delete(CACHE); // no half a build; the next visit tries again
+        throw error;
+      }
+    })(),
+  );
 });
 
 self.addEventListener('message', (event) => {
@@ -33,12 +38,14 @@ self.addEventListener('message', (event) => {
 });
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil((async () => {
-    for (const name of await caches.keys()) {
-      if (isOurs(name) && name !== CACHE) await caches.delete(name);
-    }
-    await self.clients.claim();
-  })());
+  event.waitUntil(
+    (async () => {
+      for (const name of await caches.keys()) {
+        if (isOurs(name) && name !== CACHE) await caches.delete(name);
+      }
+      await self.clients.claim();
+    })(),
+  );
 });
 
 self.addEventListener('fetch', (event) => {
@@ -49,7 +56,6 @@ self.addEventListener('fetch', (event) => {
   // The page at its folder's address; a query or a link's fragment changes
   // no file.
   if (request.mode === 'navigate' && name === '') name = 'index.html';
-  if (!Object.hasOwn(BUILD.files, name)) return;  // not the page's: the network's
-  event.respondWith(opened.then((cache) => cache.match(new URL(name, scope)))
-    .then((kept) => kept ?? fetch(request)));
+  if (!Object.hasOwn(BUILD.files, name)) return; // not the page's: the network's
+  event.respondWith(opened.then((cache) => cache.match(new URL(name, scope))).then((kept) => kept ?? fetch(request)));
 });

@@ -3,7 +3,8 @@
 
 export const hasShareSheet = () => typeof navigator.share === 'function';
 
-const takesPng = (name) => typeof navigator.canShare === 'function' &&
+const takesPng = (name) =>
+  typeof navigator.canShare === 'function' &&
   navigator.canShare({ files: [new File([], name, { type: 'image/png' })] });
 
 // makePng is called only where the sheet takes files. Resolves false when the

@@ -8,8 +8,8 @@ let returnSelection = null;
 export function warn(message) {
   if (!ui.warning.open) {
     returnFocus = document.activeElement ?? document.body;
-    returnSelection = returnFocus instanceof HTMLInputElement
-      ? [returnFocus.selectionStart, returnFocus.selectionEnd] : null;
+    returnSelection =
+      returnFocus instanceof HTMLInputElement ? [returnFocus.selectionStart, returnFocus.selectionEnd] : null;
     ui.warning.showModal();
   }
   ui.warningText.textContent = message;
@@ -38,5 +38,7 @@ ui.warning.addEventListener('close', giveFocusBack);
 export function say(message) {
   ui.status.textContent = message;
   clearTimeout(say.timer);
-  say.timer = setTimeout(() => { ui.status.textContent = ''; }, 4000);
+  say.timer = setTimeout(() => {
+    ui.status.textContent = '';
+  }, 4000);
 }

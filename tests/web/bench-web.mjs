@@ -14,9 +14,9 @@ import { MANIFEST, SERVICE_WORKER } from '../../web/installable.mjs';
 import { diveTool, fileUrl, launch, root, webDir } from './support.mjs';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 7);
-const RUNS = Number(process.env.BENCH_RUNS ?? 20);  // worst-case runs per round, chained
+const RUNS = Number(process.env.BENCH_RUNS ?? 20); // worst-case runs per round, chained
 const LOADS = Number(process.env.BENCH_LOADS ?? 15);
-const LATENCY = Number(process.env.BENCH_LATENCY ?? 100);  // ms a round trip, for the slow-network figure
+const LATENCY = Number(process.env.BENCH_LATENCY ?? 100); // ms a round trip, for the slow-network figure
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fastest = (xs) => Math.min(...xs);
@@ -26,19 +26,36 @@ const kib = (n) => `${(n / 1024).toFixed(1)} KiB (${n.toLocaleString('en')} byte
 const files = ['index.html', 'kelpo-page.js', 'kelpo.css', 'kelpo.wasm', MANIFEST, SERVICE_WORKER];
 const icons = ICONS.map((icon) => icon.name);
 const moduleSize = readFileSync(join(webDir, 'kelpo.wasm')).length;
-const gzippedSize = (list) => list.reduce((sum, f) => sum + gzipSync(readFileSync(join(webDir, f)), { level: 9 }).length, 0);
+const gzippedSize = (list) =>
+  list.reduce((sum, f) => sum + gzipSync(readFileSync(join(webDir, f)), { level: 9 }).length, 0);
 const inlined = readFileSync(join(webDir, 'kelpo.html'));
 console.log(`module: ${kib(moduleSize)} (goal at most 32 KiB)`);
 console.log(`served page, each file gzipped (${files.join(', ')}): ${kib(gzippedSize(files))} (goal at most 64 KiB)`);
-console.log(`icons (${icons.join(', ')}): ${kib(icons.reduce((n, f) => n + readFileSync(join(webDir, f)).length, 0))}, ` +
-  `gzipped ${kib(gzippedSize(icons))}`);
+console.log(
+  `icons (${icons.join(', ')}): ${kib(icons.reduce((n, f) => n + readFileSync(join(webDir, f)).length, 0))}, ` +
+    `gzipped ${kib(gzippedSize(icons))}`,
+);
 console.log(`kelpo.html: ${kib(inlined.length)}, gzipped ${kib(gzipSync(inlined, { level: 9 }).length)}`);
 
 // ---- the worst case: 256 empty phrases, 100 x 30 x 9, RUNS presses in a row
 const empties = Array.from({ length: 256 }, () => '');
 function nativeRound() {
-  const args = ['--seed', '1', '--count', String(RUNS), '--width', '100', '--height', '30', '--breakage', '9',
-    '--encoding', 'cp932', '--', ...empties];
+  const args = [
+    '--seed',
+    '1',
+    '--count',
+    String(RUNS),
+    '--width',
+    '100',
+    '--height',
+    '30',
+    '--breakage',
+    '9',
+    '--encoding',
+    'cp932',
+    '--',
+    ...empties,
+  ];
   const begin = process.hrtime.bigint();
   const run = spawnSync(diveTool, args, { maxBuffer: 1 << 26 });
   const ms = Number(process.hrtime.bigint() - begin) / 1e6;
@@ -51,22 +68,27 @@ const { server, url } = await startServer(webDir);
 // The page runs its modules as one script; the engine's own module is taken
 // from the sources, so no service worker may answer for it.
 const page = await (await browser.newContext({ serviceWorkers: 'block' })).newPage();
-await page.route('**/engine.js', (route) => route.fulfill({ path: join(root, 'web/engine.js'), contentType: 'text/javascript' }));
+await page.route('**/engine.js', (route) =>
+  route.fulfill({ path: join(root, 'web/engine.js'), contentType: 'text/javascript' }),
+);
 await page.goto(url);
 await page.waitForSelector('html[data-ready]');
 
 async function browserRound() {
-  return page.evaluate(async ({ runs, empties: phrases }) => {
-    // A fresh instance each round, as kelpo-dive is a fresh process.
-    const { loadEngine } = await import('./engine.js');
-    const engine = await loadEngine(new URL('kelpo.wasm', location.href));
-    const begin = performance.now();
-    const texts = [];
-    for (let i = 0; i < runs; ++i) {
-      texts.push(engine.run({ time: 1, width: '100', height: '30', breakage: '9', phrases }).text);
-    }
-    return { ms: performance.now() - begin, text: texts.join('\r\n') };
-  }, { runs: RUNS, empties });
+  return page.evaluate(
+    async ({ runs, empties: phrases }) => {
+      // A fresh instance each round, as kelpo-dive is a fresh process.
+      const { loadEngine } = await import('./engine.js');
+      const engine = await loadEngine(new URL('kelpo.wasm', location.href));
+      const begin = performance.now();
+      const texts = [];
+      for (let i = 0; i < runs; ++i) {
+        texts.push(engine.run({ time: 1, width: '100', height: '30', breakage: '9', phrases }).text);
+      }
+      return { ms: performance.now() - begin, text: texts.join('\r\n') };
+    },
+    { runs: RUNS, empties },
+  );
 }
 
 const native = [];
@@ -79,10 +101,12 @@ for (let round = 0; round < ROUNDS; ++round) {
   native.push(n.ms / RUNS);
   chromium.push(b.ms / RUNS);
 }
-console.log(`worst case per run, fastest of ${ROUNDS} rounds of ${RUNS} runs: ` +
-  `Chromium ${fastest(chromium).toFixed(2)} ms, native kelpo-dive ${fastest(native).toFixed(2)} ms ` +
-  `(whole process, start-up shared by the ${RUNS} runs): ` +
-  `ratio ${(fastest(chromium) / fastest(native)).toFixed(2)} (goal at most 2)`);
+console.log(
+  `worst case per run, fastest of ${ROUNDS} rounds of ${RUNS} runs: ` +
+    `Chromium ${fastest(chromium).toFixed(2)} ms, native kelpo-dive ${fastest(native).toFixed(2)} ms ` +
+    `(whole process, start-up shared by the ${RUNS} runs): ` +
+    `ratio ${(fastest(chromium) / fastest(native)).toFixed(2)} (goal at most 2)`,
+);
 
 // ---- navigation to the first possible start, against a blank page
 const blankDir = mkdtempSync(join(tmpdir(), 'kelpo-blank-'));
@@ -130,8 +154,12 @@ async function repeatTime(context, target, ready, { latency = 0, worker = ready 
   const tab = await context.newPage();
   if (latency) {
     const cdp = await context.newCDPSession(tab);
-    await cdp.send('Network.emulateNetworkConditions',
-      { offline: false, latency, downloadThroughput: -1, uploadThroughput: -1 });
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false,
+      latency,
+      downloadThroughput: -1,
+      uploadThroughput: -1,
+    });
   }
   await tab.goto(target);
   const ms = await readyTime(tab, ready);
@@ -144,12 +172,17 @@ async function repeatTime(context, target, ready, { latency = 0, worker = ready 
 // the form costs before any script runs.
 const markupDir = mkdtempSync(join(tmpdir(), 'kelpo-markup-'));
 // (shown as the page shows itself once its words are in).
-writeFileSync(join(markupDir, 'index.html'), readFileSync(join(webDir, 'index.html'), 'utf8')
-  .replace(/^<(script|link rel="(preload|manifest)")[^\n]*\n/gm, '').replace('<html lang="ja">', '<html lang="ja" data-shown>'));
+writeFileSync(
+  join(markupDir, 'index.html'),
+  readFileSync(join(webDir, 'index.html'), 'utf8')
+    .replace(/^<(script|link rel="(preload|manifest)")[^\n]*\n/gm, '')
+    .replace('<html lang="ja">', '<html lang="ja" data-shown>'),
+);
 writeFileSync(join(markupDir, 'kelpo.css'), readFileSync(join(webDir, 'kelpo.css')));
 const markup = await startServer(markupDir);
 const warm = {
-  served: await warmContext(url, true), blank: await warmContext(blank.url, false),
+  served: await warmContext(url, true),
+  blank: await warmContext(blank.url, false),
   markup: await warmContext(markup.url, false),
 };
 const times = { served: [], file: [], blank: [], servedAgain: [], blankAgain: [], markupAgain: [], slow: {} };
@@ -171,21 +204,27 @@ for (let i = 0; i < LOADS; ++i) {
   times.slow.servedAgain.push(await repeatTime(warm.served, url, true, { latency: LATENCY }));
 }
 const b = median(times.blank);
-console.log(`navigation to the first possible start, medians of ${LOADS} loads each, fresh contexts: ` +
-  `served ${median(times.served).toFixed(1)} ms, kelpo.html from disk ${median(times.file).toFixed(1)} ms, ` +
-  `blank page (load event) ${b.toFixed(1)} ms: ratios ${(median(times.served) / b).toFixed(2)} and ` +
-  `${(median(times.file) / b).toFixed(2)}`);
+console.log(
+  `navigation to the first possible start, medians of ${LOADS} loads each, fresh contexts: ` +
+    `served ${median(times.served).toFixed(1)} ms, kelpo.html from disk ${median(times.file).toFixed(1)} ms, ` +
+    `blank page (load event) ${b.toFixed(1)} ms: ratios ${(median(times.served) / b).toFixed(2)} and ` +
+    `${(median(times.file) / b).toFixed(2)}`,
+);
 const again = median(times.servedAgain);
 const blankAgain = median(times.blankAgain);
-console.log(`the same on a repeat visit (a new tab, the page from its service worker's copy): ` +
-  `served ${again.toFixed(1)} ms, blank page ${blankAgain.toFixed(1)} ms: ratio ${(again / blankAgain).toFixed(2)} ` +
-  '(goal at most 1.5); ' +
-  `the markup and style alone ${median(times.markupAgain).toFixed(1)} ms: ${(median(times.markupAgain) / blankAgain).toFixed(2)}`);
+console.log(
+  `the same on a repeat visit (a new tab, the page from its service worker's copy): ` +
+    `served ${again.toFixed(1)} ms, blank page ${blankAgain.toFixed(1)} ms: ratio ${(again / blankAgain).toFixed(2)} ` +
+    '(goal at most 1.5); ' +
+    `the markup and style alone ${median(times.markupAgain).toFixed(1)} ms: ${(median(times.markupAgain) / blankAgain).toFixed(2)}`,
+);
 const slow = Object.fromEntries(Object.entries(times.slow).map(([name, list]) => [name, median(list)]));
-console.log(`with ${LATENCY} ms a round trip: first visit served ${slow.served.toFixed(1)} ms, blank page ` +
-  `${slow.blank.toFixed(1)} ms; repeat visit served ${slow.servedAgain.toFixed(1)} ms, blank page ` +
-  `${slow.blankAgain.toFixed(1)} ms (revalidated, as the server says no-cache): ratios ` +
-  `${(slow.served / slow.blank).toFixed(2)} and ${(slow.servedAgain / slow.blankAgain).toFixed(2)}`);
+console.log(
+  `with ${LATENCY} ms a round trip: first visit served ${slow.served.toFixed(1)} ms, blank page ` +
+    `${slow.blank.toFixed(1)} ms; repeat visit served ${slow.servedAgain.toFixed(1)} ms, blank page ` +
+    `${slow.blankAgain.toFixed(1)} ms (revalidated, as the server says no-cache): ratios ` +
+    `${(slow.served / slow.blank).toFixed(2)} and ${(slow.servedAgain / slow.blankAgain).toFixed(2)}`,
+);
 await warm.served.close();
 await warm.blank.close();
 await warm.markup.close();

@@ -3,7 +3,14 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import {
-  lstatSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, symlinkSync, writeFileSync,
+  lstatSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  symlinkSync,
+  writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -14,8 +21,10 @@ import { root, webDir } from './support.mjs';
 const scratch = mkdtempSync(join(tmpdir(), 'kelpo-build-'));
 after(() => rmSync(scratch, { recursive: true, force: true }));
 
-const build = (out) => spawnSync(process.execPath,
-  [join(root, 'web/build-page.mjs'), join(webDir, 'kelpo.wasm'), out, '9.9.9'], { encoding: 'utf8' });
+const build = (out) =>
+  spawnSync(process.execPath, [join(root, 'web/build-page.mjs'), join(webDir, 'kelpo.wasm'), out, '9.9.9'], {
+    encoding: 'utf8',
+  });
 
 // What the build says it wrote: the worker's kept files, the worker, kelpo.html.
 function writtenBy(dir) {
@@ -28,7 +37,9 @@ function contents(dir) {
   const out = {};
   for (const entry of readdirSync(dir, { withFileTypes: true, recursive: true })) {
     const path = join(entry.parentPath ?? entry.path, entry.name);
-    out[path.slice(dir.length + 1) + (entry.isDirectory() ? '/' : '')] = entry.isFile() ? readFileSync(path, 'hex') : '';
+    out[path.slice(dir.length + 1) + (entry.isDirectory() ? '/' : '')] = entry.isFile()
+      ? readFileSync(path, 'hex')
+      : '';
   }
   return out;
 }
@@ -56,7 +67,7 @@ test('a build leaves exactly its own files, through a link to the folder too', (
 
 test('a folder that is not a page of its own is refused and left as it was', () => {
   const cases = [
-    ['someone\'s files', { 'notes.txt': 'mine' }],
+    ["someone's files", { 'notes.txt': 'mine' }],
     ['a page beside a folder', { 'index.html': 'x', 'kelpo.html': 'x', 'photos/cat.png': 'x' }],
     ['index.html without kelpo.html', { 'index.html': 'x', 'kelpo.js': 'x' }],
     ['a plain file', null],

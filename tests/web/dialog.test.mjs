@@ -6,15 +6,33 @@ import { describe, test } from 'node:test';
 
 import { loadEngine } from '../../web/engine.js';
 import {
-  download, engineWarning, kelpoDive, loadPhrases, openPage, read, root, setPhrases, setSettings, start,
-  useBrowserAndServer, webDir,
+  download,
+  engineWarning,
+  kelpoDive,
+  loadPhrases,
+  openPage,
+  read,
+  root,
+  setPhrases,
+  setSettings,
+  start,
+  useBrowserAndServer,
+  webDir,
 } from './support.mjs';
 
 const session = useBrowserAndServer();
 
 const DEFAULT_PHRASES = [
-  'なんで買ったんだろう？', '羨ましい', '欲しいｹﾞｰﾑ無い', 'ｵﾓｼﾛｸﾅｲ', '何でこんな事に・・',
-  'ドリキャスにしておけばよかった', 'ﾁｸｼｮｳ', '買って損したー', 'こんなﾊｽﾞじゃなかった', 'ヌボって言われた',
+  'なんで買ったんだろう？',
+  '羨ましい',
+  '欲しいｹﾞｰﾑ無い',
+  'ｵﾓｼﾛｸﾅｲ',
+  '何でこんな事に・・',
+  'ドリキャスにしておけばよかった',
+  'ﾁｸｼｮｳ',
+  '買って損したー',
+  'こんなﾊｽﾞじゃなかった',
+  'ヌボって言われた',
 ];
 
 async function fresh(options) {
@@ -40,15 +58,20 @@ describe('the dialog on the page', () => {
     await context.close();
   });
 
-  test('the words the dialog also shows are the module\'s, each in its place', async () => {
+  test("the words the dialog also shows are the module's, each in its place", async () => {
     const { context, page } = await fresh();
     const engine = await loadEngine(readFileSync(join(webDir, 'kelpo.wasm')));
     const texts = engine.texts();
     const shown = await page.$$eval('[data-text]', (elements) =>
-      elements.map((element) => [element.dataset.text, element.textContent]));
+      elements.map((element) => [element.dataset.text, element.textContent]),
+    );
     // Every text but the help box's stands in the page, once, as the module has it.
-    assert.deepEqual(shown.map(([name]) => name).sort(),
-      Object.keys(texts).filter((name) => name !== 'help-message').sort());
+    assert.deepEqual(
+      shown.map(([name]) => name).sort(),
+      Object.keys(texts)
+        .filter((name) => name !== 'help-message')
+        .sort(),
+    );
     for (const [name, text] of shown) assert.equal(text, texts[name], name);
     assert.equal(await page.title(), texts.caption);
     // Each number box's label is its own setting's, with the range the run checks.
@@ -70,7 +93,7 @@ describe('the dialog on the page', () => {
     assert.deepEqual((await read.phrases(page)).slice(0, 3), ['ぬるぽ', 'ぬるぽ', DEFAULT_PHRASES[0]]);
     assert.deepEqual(await selection(page), [0, 3, 3]);
     assert.equal(await read.focus(page), 'phrase-input');
-    await page.keyboard.type('ｶﾞｯ');  // typing replaces the selected text
+    await page.keyboard.type('ｶﾞｯ'); // typing replaces the selected text
     assert.equal(await read.input(page), 'ｶﾞｯ');
 
     await page.fill('#phrase-input', '');
@@ -79,8 +102,11 @@ describe('the dialog on the page', () => {
 
     // Enter that confirms an input method's conversion adds nothing.
     const before = await read.phrases(page);
-    await page.$eval('#phrase-input', (box) => box.dispatchEvent(new KeyboardEvent('keydown',
-      { key: 'Enter', isComposing: true, bubbles: true, cancelable: true })));
+    await page.$eval('#phrase-input', (box) =>
+      box.dispatchEvent(
+        new KeyboardEvent('keydown', { key: 'Enter', isComposing: true, bubbles: true, cancelable: true }),
+      ),
+    );
     assert.deepEqual(await read.phrases(page), before);
 
     // Enter in a number box adds the input box's text too; the focus stays.
@@ -102,7 +128,10 @@ describe('the dialog on the page', () => {
     assert.equal(await read.input(page), DEFAULT_PHRASES[2]);
     assert.deepEqual(await selection(page), [0, DEFAULT_PHRASES[2].length, DEFAULT_PHRASES[2].length]);
     assert.equal(await read.focus(page), 'phrase-input');
-    assert.deepEqual(await read.phrases(page), DEFAULT_PHRASES.filter((_, i) => i !== 2));
+    assert.deepEqual(
+      await read.phrases(page),
+      DEFAULT_PHRASES.filter((_, i) => i !== 2),
+    );
     assert.equal(await page.$('#phrases li[aria-selected="true"]'), null);
     // Enter puts it back on top, unchanged.
     await page.press('#phrase-input', 'Enter');
@@ -127,14 +156,17 @@ describe('the dialog on the page', () => {
     await context.close();
   });
 
-  for (const viewport of [{ width: 360, height: 740 }, { width: 1280, height: 900 }]) {
+  for (const viewport of [
+    { width: 360, height: 740 },
+    { width: 1280, height: 900 },
+  ]) {
     test(`in a scrolled list the mouse acts on the item under it, ${viewport.width} px`, async () => {
       const { context, page } = await fresh({ viewport });
       for (let i = 1; i <= 20; ++i) {
         await page.fill('#phrase-input', `p${i}`);
         await page.press('#phrase-input', 'Enter');
       }
-      await page.keyboard.press('Escape');  // the last additions warned
+      await page.keyboard.press('Escape'); // the last additions warned
       await page.focus('#phrase-input');
       await page.$eval('#phrases', (list) => list.scrollIntoView({ block: 'center' }));
       // An item in the middle of the list box, after the wheel scrolled it.
@@ -155,9 +187,14 @@ describe('the dialog on the page', () => {
       const first = await scrolledTo();
       await page.mouse.dblclick(first.x, first.y);
       assert.equal(await read.input(page), first.text);
-      assert.deepEqual(await read.phrases(page), listed.filter((phrase) => phrase !== first.text));
+      assert.deepEqual(
+        await read.phrases(page),
+        listed.filter((phrase) => phrase !== first.text),
+      );
 
-      await page.$eval('#phrases', (list) => { list.scrollTop = 0; });
+      await page.$eval('#phrases', (list) => {
+        list.scrollTop = 0;
+      });
       const second = await scrolledTo();
       await page.mouse.click(second.x, second.y);
       assert.equal(await page.textContent('#phrases li[aria-selected="true"]'), second.text);
@@ -201,7 +238,7 @@ describe('the dialog on the page', () => {
     await context.close();
   });
 
-  test('bad settings get the engine\'s warning and change nothing', async () => {
+  test("bad settings get the engine's warning and change nothing", async () => {
     const { context, page } = await fresh({ seconds: 3000 });
     const cases = [
       { settings: ['', '14', '3'], args: ['--width='] },
@@ -247,8 +284,11 @@ describe('the dialog on the page', () => {
       { width: '100', phrases: ['x'.repeat(30000)], warning: tooLong },
       { width: '60', phrases: [], warning: engineWarning(['--phrases', '/dev/null']) },
       { width: '60', phrases: Array.from({ length: 256 }, () => ''), warning: null },
-      { width: '60', phrases: Array.from({ length: 257 }, (_, i) => `${i}`),
-        warning: engineWarning(Array.from({ length: 257 }, () => 'x')) },
+      {
+        width: '60',
+        phrases: Array.from({ length: 257 }, (_, i) => `${i}`),
+        warning: engineWarning(Array.from({ length: 257 }, () => 'x')),
+      },
     ];
     for (const c of cases) {
       await setSettings(page, [c.width, '14', '3']);
@@ -275,7 +315,7 @@ describe('the dialog on the page', () => {
     assert.equal(await start(page), null);
     await page.fill('#output', 'ｶﾞｯ\nぬるぽ😀');
     const sjis = (await download(page, '#save-sjis')).bytes;
-    assert.deepEqual([...sjis], [0xB6, 0xDE, 0xAF, 0x0D, 0x0A, 0x82, 0xCA, 0x82, 0xE9, 0x82, 0xDB, 0x3F]);
+    assert.deepEqual([...sjis], [0xb6, 0xde, 0xaf, 0x0d, 0x0a, 0x82, 0xca, 0x82, 0xe9, 0x82, 0xdb, 0x3f]);
     assert.equal((await download(page, '#save-utf8')).bytes.toString('utf8'), 'ｶﾞｯ\r\nぬるぽ😀');
     await page.click('#copy');
     await page.waitForFunction(() => document.getElementById('status').textContent !== '');
@@ -290,8 +330,9 @@ describe('the dialog on the page', () => {
     await setPhrases(page, phrases);
     assert.deepEqual(await read.phrases(page), phrases);
     assert.equal(await start(page), null);
-    const expected = kelpoDive(['--seed', '5000', '--width=40', '--height=12', '--breakage=0', '--', ...phrases],
-      { encoding: 'utf-8' }).out;
+    const expected = kelpoDive(['--seed', '5000', '--width=40', '--height=12', '--breakage=0', '--', ...phrases], {
+      encoding: 'utf-8',
+    }).out;
     assert.deepEqual((await download(page, '#save-utf8')).bytes, expected);
     assert.ok(expected.toString('utf8').includes('?'));
     await context.close();

@@ -3,8 +3,17 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import {
-  decodeInPage, download, kelpoDive, openPage, read, replay, setClock, setPhrases, setSettings,
-  start, useBrowserAndServer,
+  decodeInPage,
+  download,
+  kelpoDive,
+  openPage,
+  read,
+  replay,
+  setClock,
+  setPhrases,
+  setSettings,
+  start,
+  useBrowserAndServer,
 } from './support.mjs';
 
 const session = useBrowserAndServer();
@@ -54,8 +63,18 @@ for (const [where, url] of session.targets) {
         await setPhrases(page, c.phrases);
         assert.equal(await start(page), null, JSON.stringify(c));
         // Phrases go in as UTF-8 arguments, through the same conversion.
-        const expected = kelpoDive(['--seed', String(c.seconds), `--width=${c.settings[0]}`,
-          `--height=${c.settings[1]}`, `--breakage=${c.settings[2]}`, '--', ...c.phrases], { encoding: 'utf-8' });
+        const expected = kelpoDive(
+          [
+            '--seed',
+            String(c.seconds),
+            `--width=${c.settings[0]}`,
+            `--height=${c.settings[1]}`,
+            `--breakage=${c.settings[2]}`,
+            '--',
+            ...c.phrases,
+          ],
+          { encoding: 'utf-8' },
+        );
         assert.equal(expected.status, 0);
         const sjis = (await download(page, '#save-sjis')).bytes;
         assert.equal(await decodeInPage(page, sjis), expected.out.toString('utf8'), JSON.stringify(c));
@@ -73,20 +92,26 @@ for (const [where, url] of session.targets) {
         parts.push((await download(page, '#save-sjis')).bytes);
       }
       const counted = kelpoDive(['--seed', '2000', '--count', '3']);
-      assert.deepEqual(counted.out, Buffer.concat([parts[0], Buffer.from('\r\n'), parts[1],
-        Buffer.from('\r\n'), parts[2]]));
+      assert.deepEqual(
+        counted.out,
+        Buffer.concat([parts[0], Buffer.from('\r\n'), parts[1], Buffer.from('\r\n'), parts[2]]),
+      );
 
       // Then settings, phrases and seconds change, with refused starts between.
       const starts = Array.from({ length: 3 }, () => ({
-        time: 2000, width: '60', height: '14', breakage: '3', phrases: null,
+        time: 2000,
+        width: '60',
+        height: '14',
+        breakage: '3',
+        phrases: null,
       }));
       const defaults = await read.phrases(page);
       for (const s of starts) s.phrases = defaults;
       const steps = [
         { time: 2001, settings: ['80', '20', '5'], phrases: null },
-        { time: 2001, settings: ['29', '20', '5'], phrases: null },  // refused
+        { time: 2001, settings: ['29', '20', '5'], phrases: null }, // refused
         { time: 2002, settings: ['40', '12', '9'], phrases: ['短い', 'ﾃｽﾄ', '012345678901234567890123456789'] },
-        { time: 2003, settings: ['40', '12', '9'], phrases: ['01234567890123456789012345678901234567890'] },  // refused: 41 bytes
+        { time: 2003, settings: ['40', '12', '9'], phrases: ['01234567890123456789012345678901234567890'] }, // refused: 41 bytes
         { time: 2003, settings: ['100', '30', '0'], phrases: ['😀 絵文字', '①②', '〜¥'] },
       ];
       for (const step of steps) {
@@ -95,8 +120,13 @@ for (const [where, url] of session.targets) {
         if (step.phrases) await setPhrases(page, step.phrases);
         const warning = await start(page);
         if (warning !== null) await page.click('#warning-ok');
-        starts.push({ time: step.time, width: step.settings[0], height: step.settings[1],
-          breakage: step.settings[2], phrases: await read.phrases(page) });
+        starts.push({
+          time: step.time,
+          width: step.settings[0],
+          height: step.settings[1],
+          breakage: step.settings[2],
+          phrases: await read.phrases(page),
+        });
         const expected = replay(starts);
         if (step.phrases && warning !== null) {
           // The new list came in through クリア, which emptied the output box.
@@ -109,4 +139,3 @@ for (const [where, url] of session.targets) {
     });
   });
 }
-

@@ -29,11 +29,15 @@ test('random histories match the native engine start by start', async () => {
     for (let i = 0; i < 60; ++i) {
       if (pick(3) === 0) {
         phrases = Array.from({ length: 1 + pick(pick(8) === 0 ? 300 : 20) }, () =>
-          Array.from({ length: pick(pick(10) === 0 ? 40 : 8) }, () => PIECES[pick(PIECES.length)]).join(''));
+          Array.from({ length: pick(pick(10) === 0 ? 40 : 8) }, () => PIECES[pick(PIECES.length)]).join(''),
+        );
       }
       const start = {
-        time: pick(2 ** 32), width: String(25 + pick(80)), height: String(8 + pick(25)),
-        breakage: String(pick(11) - 1), phrases,
+        time: pick(2 ** 32),
+        width: String(25 + pick(80)),
+        height: String(8 + pick(25)),
+        breakage: String(pick(11) - 1),
+        phrases,
       };
       starts.push(start);
       const result = engine.run(start);
@@ -48,8 +52,13 @@ test('long phrases and long lists come and go without the memory running out', a
   const engine = await loadEngine(readFileSync(join(webDir, 'kelpo.wasm')));
   const long = 'あ'.repeat(30000);
   for (let i = 0; i < 300; ++i) {
-    const result = engine.run({ time: i, width: '100', height: '30', breakage: '9',
-      phrases: i % 2 ? [long, 'x'] : Array.from({ length: 256 }, () => 'ﾇﾎﾞ') });
+    const result = engine.run({
+      time: i,
+      width: '100',
+      height: '30',
+      breakage: '9',
+      phrases: i % 2 ? [long, 'x'] : Array.from({ length: 256 }, () => 'ﾇﾎﾞ'),
+    });
     assert.equal(result.ok, i % 2 === 0);
     assert.equal(engine.toCp932(long).bytes.length, 60000);
   }
@@ -59,7 +68,10 @@ test('long phrases and long lists come and go without the memory running out', a
 test('each setting of the table is checked by the run as the table says', async () => {
   const engine = await loadEngine(readFileSync(join(webDir, 'kelpo.wasm')));
   const rules = engine.settingRules();
-  assert.deepEqual(rules.map((rule) => rule.name), ['width', 'height', 'breakage']);
+  assert.deepEqual(
+    rules.map((rule) => rule.name),
+    ['width', 'height', 'breakage'],
+  );
   const initial = Object.fromEntries(rules.map((rule) => [rule.name, String(rule.initial)]));
   const run = (name, value) => engine.run({ time: 1, phrases: ['ﾇﾎﾞ'], ...initial, [name]: String(value) });
   for (const rule of rules) {
@@ -75,10 +87,13 @@ test('each setting of the table is checked by the run as the table says', async 
   assert.throws(() => engine.run({ time: 1, phrases: ['x'], width: '60', height: '14' }), /breakage/);
 });
 
-test('the dialog\'s words and warnings are spelled once, in their header', async () => {
+test("the dialog's words and warnings are spelled once, in their header", async () => {
   const engine = await loadEngine(readFileSync(join(webDir, 'kelpo.wasm')));
-  const texts = [...Object.values(engine.texts()), ...engine.settingRules().map((rule) => rule.warning),
-    engine.tooManyPhrasesWarning()];
+  const texts = [
+    ...Object.values(engine.texts()),
+    ...engine.settingRules().map((rule) => rule.warning),
+    engine.tooManyPhrasesWarning(),
+  ];
   assert.ok(texts.length > 10 && texts.every((text) => text.length > 0));
   const lines = texts.flatMap((text) => text.split('\n'));
   // The sources of the dialog, the page and kelpo-dive; the tests keep their own copies.

@@ -4,15 +4,17 @@ import { spawnSync } from 'node:child_process';
 import { deflateRawSync } from 'node:zlib';
 import { test } from 'node:test';
 
-import {
-  LINK_VERSION, MAX_STARTS, commandLine, decodeHistory, encodeHistory, shellQuote,
-} from '../../web/history.js';
+import { LINK_VERSION, MAX_STARTS, commandLine, decodeHistory, encodeHistory, shellQuote } from '../../web/history.js';
 import { crc32 } from '../../web/crc32.js';
 import { OLD_LINKS } from './old-link.mjs';
 
 const phrases = ['なんで', '羨ましい'];
 // The engine's settings table as the page gets it (names and initial values).
-const rules = [{ name: 'width', initial: 60 }, { name: 'height', initial: 14 }, { name: 'breakage', initial: 3 }];
+const rules = [
+  { name: 'width', initial: 60 },
+  { name: 'height', initial: 14 },
+  { name: 'breakage', initial: 3 },
+];
 const start = (over) => ({ time: 1000, width: '60', height: '14', breakage: '3', phrases, ...over });
 // A link of the first version, and of today's with its check.
 const packOld = (rows) => '1.' + deflateRawSync(Buffer.from(JSON.stringify(rows))).toString('base64url');
@@ -49,15 +51,21 @@ test('links of earlier versions still open to their histories', async () => {
   // Any history in the first version's form, too.
   const rows = [1, [5, '60', '14', '3', ['a']], [6, '61', '14', '3']];
   assert.deepEqual(await decodeHistory(packOld(rows)), [
-    start({ time: 5, phrases: ['a'] }), start({ time: 6, width: '61', phrases: ['a'] })]);
+    start({ time: 5, phrases: ['a'] }),
+    start({ time: 6, width: '61', phrases: ['a'] }),
+  ]);
 });
 
 test('a link with one character changed is refused or reads as the same history', async () => {
   const texts = (n) => Array.from({ length: n }, (_, i) => `ﾇﾎﾞ${i}の${'x'.repeat(i % 7)}`);
   const histories = [
     [start()],
-    [start(), start({ time: 1001, width: '80', phrases: texts(12) }), start({ time: 1001, breakage: '9' }),
-      start({ time: 1002, height: '20', phrases: texts(5) })],
+    [
+      start(),
+      start({ time: 1001, width: '80', phrases: texts(12) }),
+      start({ time: 1001, breakage: '9' }),
+      start({ time: 1002, height: '20', phrases: texts(5) }),
+    ],
   ];
   for (const starts of histories) {
     const fragment = await encodeHistory(starts);
@@ -74,15 +82,31 @@ test('a link with one character changed is refused or reads as the same history'
 
 test('links that are not histories are refused', async () => {
   const refused = [
-    '', '.', '3.AAAA', '02.AAAA', 'constructor.AAAA', '__proto__.AAAA', '1.***', '2.***', '2.AAAA',
+    '',
+    '.',
+    '3.AAAA',
+    '02.AAAA',
+    'constructor.AAAA',
+    '__proto__.AAAA',
+    '1.***',
+    '2.***',
+    '2.AAAA',
     '1.' + Buffer.from('not deflate').toString('base64url'),
-    packOld({}), packOld([2, [1, '60', '14', '3', []]]), packOld([1]), packOld([[1, '60', '14', '3', []]]),
-    pack({}), pack([]), pack([1, [1, '60', '14', '3', []]]),
-    pack([[1, '60', '14', '3', []]], { check: 0 }),  // the check does not match
-    pack([[1, '60', '14', '3']]),                   // no list to repeat
-    pack([[-1, '60', '14', '3', []]]), pack([[2 ** 32, '60', '14', '3', []]]),
-    pack([[1.5, '60', '14', '3', []]]), pack([[1, 60, '14', '3', []]]),
-    pack([[1, '60', '14', '3', [1]]]), pack([[1, '60', '14', '3', [], 'extra']]),
+    packOld({}),
+    packOld([2, [1, '60', '14', '3', []]]),
+    packOld([1]),
+    packOld([[1, '60', '14', '3', []]]),
+    pack({}),
+    pack([]),
+    pack([1, [1, '60', '14', '3', []]]),
+    pack([[1, '60', '14', '3', []]], { check: 0 }), // the check does not match
+    pack([[1, '60', '14', '3']]), // no list to repeat
+    pack([[-1, '60', '14', '3', []]]),
+    pack([[2 ** 32, '60', '14', '3', []]]),
+    pack([[1.5, '60', '14', '3', []]]),
+    pack([[1, 60, '14', '3', []]]),
+    pack([[1, '60', '14', '3', [1]]]),
+    pack([[1, '60', '14', '3', [], 'extra']]),
     pack(Array.from({ length: MAX_STARTS + 1 }, () => [1, '60', '14', '3', []])),
     packOld([1, ...Array.from({ length: MAX_STARTS + 1 }, () => [1, '60', '14', '3', []])]),
     // Unpacks too far.
@@ -97,13 +121,22 @@ test('links that are not histories are refused', async () => {
 test('a command line only where one kelpo-dive command makes the dive', () => {
   assert.equal(commandLine([start()], rules, phrases), 'kelpo-dive --seed 1000');
   assert.equal(commandLine([start(), start()], rules, phrases), 'kelpo-dive --seed 1000 --count 2');
-  assert.equal(commandLine([start({ width: '80', phrases: ['a b'] })], rules, phrases),
-    "kelpo-dive --seed 1000 --width=80 -- 'a b'");
-  assert.equal(commandLine([start({ breakage: '0', height: '9', width: '1' })], rules, phrases),
-    'kelpo-dive --seed 1000 --width=1 --height=9 --breakage=0');
+  assert.equal(
+    commandLine([start({ width: '80', phrases: ['a b'] })], rules, phrases),
+    "kelpo-dive --seed 1000 --width=80 -- 'a b'",
+  );
+  assert.equal(
+    commandLine([start({ breakage: '0', height: '9', width: '1' })], rules, phrases),
+    'kelpo-dive --seed 1000 --width=1 --height=9 --breakage=0',
+  );
   for (const chain of [
-    [start(), start({ time: 1001 })], [start(), start({ width: '61' })], [start(), start({ breakage: '2' })],
-    [start(), start({ phrases: ['x'] })], [start({ phrases: ['a\0b'] })], [start({ height: '1\0' })], [],
+    [start(), start({ time: 1001 })],
+    [start(), start({ width: '61' })],
+    [start(), start({ breakage: '2' })],
+    [start(), start({ phrases: ['x'] })],
+    [start({ phrases: ['a\0b'] })],
+    [start({ height: '1\0' })],
+    [],
   ]) {
     assert.equal(commandLine(chain, rules, phrases), null, JSON.stringify(chain));
   }
@@ -113,8 +146,10 @@ test('the command line follows the settings table, a rule added included', () =>
   const more = [...rules, { name: 'depth', initial: 5 }];
   const deep = (over) => start({ depth: '5', ...over });
   assert.equal(commandLine([deep()], more, phrases), 'kelpo-dive --seed 1000');
-  assert.equal(commandLine([deep({ depth: '7', height: '20' })], more, phrases),
-    'kelpo-dive --seed 1000 --height=20 --depth=7');
+  assert.equal(
+    commandLine([deep({ depth: '7', height: '20' })], more, phrases),
+    'kelpo-dive --seed 1000 --height=20 --depth=7',
+  );
   assert.equal(commandLine([deep(), deep({ depth: '6' })], more, phrases), null);
   assert.equal(commandLine([deep({ depth: 'a\0' })], more, phrases), null);
 });
@@ -124,8 +159,12 @@ test('a quoted word reaches a shell as itself, on one line', () => {
   // Line breaks and other controls need $'…', which dash (Debian's sh) lacks.
   const controls = ['a\nb', '\r', 'x\r\n', "\t'\\\n", '\x1b[31m', '\x01' + '7', '\x7f', '\n$(echo no)\n'];
   const script = 'for w in "$@"; do printf "%s\\0" "$w"; done';
-  for (const [shell, words] of [['sh', plain], ['bash', [...plain, ...controls]]]) {
+  for (const [shell, words] of [
+    ['sh', plain],
+    ['bash', [...plain, ...controls]],
+  ]) {
     const quoted = words.map(shellQuote).join(' ');
+    // eslint-disable-next-line no-control-regex -- no control character may be left bare
     assert.doesNotMatch(quoted, /[\0-\x1f\x7f]/);
     const run = spawnSync(shell, ['-c', `set -- ${quoted}; ${script}`], { encoding: 'utf8' });
     assert.deepEqual(run.stdout.split('\0').slice(0, -1), words, shell);

@@ -10,8 +10,18 @@ import { describe, test } from 'node:test';
 
 import { LINK_VERSION, encodeHistory } from '../../web/history.js';
 import {
-  diveTool, download, engineWarning, loadPhrases, openPage, read, replay, setClock, setPhrases, setSettings,
-  shareReady, start,
+  diveTool,
+  download,
+  engineWarning,
+  loadPhrases,
+  openPage,
+  read,
+  replay,
+  setClock,
+  setPhrases,
+  setSettings,
+  shareReady,
+  start,
   useBrowserAndServer,
 } from './support.mjs';
 import { OLD_LINKS } from './old-link.mjs';
@@ -33,7 +43,8 @@ async function openLink(link) {
 // the $'…' of phrases with line breaks).
 function runCommand(command) {
   const run = spawnSync('bash', ['-c', command], {
-    env: { ...process.env, PATH: `${dirname(diveTool)}:${process.env.PATH}` }, maxBuffer: 1 << 24,
+    env: { ...process.env, PATH: `${dirname(diveTool)}:${process.env.PATH}` },
+    maxBuffer: 1 << 24,
   });
   assert.equal(run.status, 0, `${command}: ${run.stderr}`);
   return run.stdout;
@@ -48,8 +59,7 @@ describe('the link and the command line', () => {
       const link = await linkOf(page);
       assert.ok(link.startsWith(url()) && link.includes(`#${LINK_VERSION}.`), link);
       assert.equal(await page.inputValue('#command'), 'kelpo-dive --seed 1234');
-      assert.deepEqual(runCommand(await page.inputValue('#command')),
-        (await download(page, '#save-utf8')).bytes);
+      assert.deepEqual(runCommand(await page.inputValue('#command')), (await download(page, '#save-utf8')).bytes);
       await context.close();
 
       const other = await openLink(link);
@@ -69,8 +79,13 @@ describe('the link and the command line', () => {
       if (phrases) await setPhrases(page, phrases);
       const warning = await start(page);
       if (warning !== null) await page.click('#warning-ok');
-      starts.push({ time: seconds, width: settings[0], height: settings[1], breakage: settings[2],
-        phrases: await read.phrases(page) });
+      starts.push({
+        time: seconds,
+        width: settings[0],
+        height: settings[1],
+        breakage: settings[2],
+        phrases: await read.phrases(page),
+      });
       return warning;
     };
     assert.equal(await step(100, ['60', '14', '3']), null);
@@ -82,13 +97,16 @@ describe('the link and the command line', () => {
 
     const bytes = (await download(page, '#save-sjis')).bytes;
     assert.deepEqual(bytes, replay(starts));
-    assert.equal(await page.isHidden('#command-box'), true);  // no one command makes this chain
+    assert.equal(await page.isHidden('#command-box'), true); // no one command makes this chain
     const link = await linkOf(page);
     await context.close();
     // Every start is in it, the refused one too; an unchanged list is not repeated.
     const packed = Buffer.from(link.split(`#${LINK_VERSION}.`)[1], 'base64url');
     const rows = JSON.parse(inflateRawSync(packed.subarray(0, -4)));
-    assert.deepEqual(rows.map((row) => row.length), [5, 4, 5, 5, 4]);
+    assert.deepEqual(
+      rows.map((row) => row.length),
+      [5, 4, 5, 5, 4],
+    );
 
     const other = await openLink(link);
     assert.deepEqual((await download(other.page, '#save-sjis')).bytes, bytes);
@@ -97,8 +115,10 @@ describe('the link and the command line', () => {
     assert.equal(await start(other.page), null);
     const next = await read.phrases(other.page);
     const settings = await read.settings(other.page);
-    assert.deepEqual((await download(other.page, '#save-sjis')).bytes, replay([...starts,
-      { time: 103, width: settings[0], height: settings[1], breakage: settings[2], phrases: next }]));
+    assert.deepEqual(
+      (await download(other.page, '#save-sjis')).bytes,
+      replay([...starts, { time: 103, width: settings[0], height: settings[1], breakage: settings[2], phrases: next }]),
+    );
     await other.context.close();
   });
 
@@ -108,12 +128,11 @@ describe('the link and the command line', () => {
     const phrases = ["it's", '$(touch /tmp/kelpo-pwned)', '`id`', '-rf', '', ' spaced ', '"q"', '\\', 'ﾇﾎﾞ'];
     await setSettings(page, [' 50;x', '12', '0']);
     await setPhrases(page, phrases);
-    for (let i = 0; i < 3; ++i) assert.equal(await start(page), null);  // one second, three starts
+    for (let i = 0; i < 3; ++i) assert.equal(await start(page), null); // one second, three starts
     await shareReady(page);
     const command = await page.inputValue('#command');
     assert.match(command, /--count 3/);
-    assert.equal(await page.textContent('#command-note'),
-      '3 回分のダイブを空行で区切って出し、最後がこのダイブです。');
+    assert.equal(await page.textContent('#command-note'), '3 回分のダイブを空行で区切って出し、最後がこのダイブです。');
     const printed = runCommand(command);
     const last = (await download(page, '#save-utf8')).bytes;
     assert.deepEqual(printed.subarray(printed.length - last.length), last);
@@ -154,7 +173,12 @@ describe('the link and the command line', () => {
     await setClock(page, 60);
     assert.equal(await start(page), null);
     assert.notDeepEqual((await download(page, '#save-sjis')).bytes, first);
-    await Promise.all([page.waitForEvent('load'), page.evaluate((link) => { location.href = link; }, firstLink)]);
+    await Promise.all([
+      page.waitForEvent('load'),
+      page.evaluate((link) => {
+        location.href = link;
+      }, firstLink),
+    ]);
     await page.waitForSelector('html[data-ready]');
     assert.deepEqual((await download(page, '#save-sjis')).bytes, first);
     await context.close();
@@ -174,16 +198,19 @@ describe('the link and the command line', () => {
     });
   }
 
-  test('a link whose last start was refused shows that start\'s warning, as the dialog did', async () => {
+  test("a link whose last start was refused shows that start's warning, as the dialog did", async () => {
     const at = (time, width, height, phrases = ['ﾇﾎﾞ']) => ({ time, width, height, breakage: '3', phrases });
     const cases = [
       { starts: [at(1, '1', '14')], warning: engineWarning(['--width=1']), dive: null },
       { starts: [at(1, '1', '14'), at(2, '60', '99')], warning: engineWarning(['--height=99']), dive: null },
-      { starts: [at(1, '60', '14'), at(2, '60', '14', [])], warning: engineWarning(['--phrases', '/dev/null']),
-        dive: [at(1, '60', '14')] },
+      {
+        starts: [at(1, '60', '14'), at(2, '60', '14', [])],
+        warning: engineWarning(['--phrases', '/dev/null']),
+        dive: [at(1, '60', '14')],
+      },
     ];
     for (const c of cases) {
-      const link = session.server.url + '#' + await encodeHistory(c.starts);
+      const link = session.server.url + '#' + (await encodeHistory(c.starts));
       const { context, page } = await openLink(link);
       assert.equal(await read.warning(page), c.warning, JSON.stringify(c.starts));
       await page.click('#warning-ok');

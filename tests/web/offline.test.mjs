@@ -13,9 +13,7 @@ import { chromium } from 'playwright-core';
 import { ICONS } from '../../web/make-icons.mjs';
 import { startServer } from '../../web/serve.mjs';
 import { readPng } from './png.mjs';
-import {
-  chromiumPath, download, kelpoDive, openPage, root, start, useBrowserAndServer, webDir,
-} from './support.mjs';
+import { chromiumPath, download, kelpoDive, openPage, root, start, useBrowserAndServer, webDir } from './support.mjs';
 
 const session = useBrowserAndServer();
 const scratch = mkdtempSync(join(tmpdir(), 'kelpo-offline-'));
@@ -33,25 +31,28 @@ async function kept(page) {
 }
 
 // The built worker's record: {version, files}.
-const buildOf = (dir) => JSON.parse(/^const BUILD = (.*);$/m.exec(readFileSync(join(dir, 'service-worker.js'), 'utf8'))[1]);
+const buildOf = (dir) =>
+  JSON.parse(/^const BUILD = (.*);$/m.exec(readFileSync(join(dir, 'service-worker.js'), 'utf8'))[1]);
 
 // What the page's cache holds: {name: text} for each file.
-const cachedFiles = (page) => page.evaluate(async () => {
-  const out = {};
-  for (const key of await caches.keys()) {
-    const cache = await caches.open(key);
-    for (const request of await cache.keys()) {
-      const bytes = new Uint8Array(await (await cache.match(request)).arrayBuffer());
-      out[`${key}|${new URL(request.url).pathname.slice(1)}`] = btoa(String.fromCharCode(...bytes));
+const cachedFiles = (page) =>
+  page.evaluate(async () => {
+    const out = {};
+    for (const key of await caches.keys()) {
+      const cache = await caches.open(key);
+      for (const request of await cache.keys()) {
+        const bytes = new Uint8Array(await (await cache.match(request)).arrayBuffer());
+        out[`${key}|${new URL(request.url).pathname.slice(1)}`] = btoa(String.fromCharCode(...bytes));
+      }
     }
-  }
-  return out;
-});
+    return out;
+  });
 
 describe('installable', () => {
-  test('Chromium finds no installability error; the manifest is the page\'s', async () => {
+  test("Chromium finds no installability error; the manifest is the page's", async () => {
     const context = await chromium.launchPersistentContext(join(scratch, 'profile'), {
-      executablePath: chromiumPath(), args: ['--disable-gpu', '--no-first-run'],
+      executablePath: chromiumPath(),
+      args: ['--disable-gpu', '--no-first-run'],
     });
     try {
       const page = await context.newPage();
@@ -67,18 +68,21 @@ describe('installable', () => {
       const manifest = JSON.parse(data);
       assert.deepEqual(
         [manifest.lang, manifest.display, manifest.start_url, manifest.short_name],
-        ['ja', 'standalone', './', 'KTR']);
+        ['ja', 'standalone', './', 'KTR'],
+      );
       assert.match(manifest.name, /kelpo/);
       const light = await page.$eval('meta[name="theme-color"][media*="light"]', (m) => m.content);
       assert.deepEqual([manifest.theme_color, manifest.background_color], [light, light]);
-      assert.deepEqual(manifest.icons.map((i) => `${i.src} ${i.sizes} ${i.purpose}`), [
-        'icon-192.png 192x192 any', 'icon-512.png 512x512 any', 'icon-maskable-512.png 512x512 maskable']);
+      assert.deepEqual(
+        manifest.icons.map((i) => `${i.src} ${i.sizes} ${i.purpose}`),
+        ['icon-192.png 192x192 any', 'icon-512.png 512x512 any', 'icon-maskable-512.png 512x512 maskable'],
+      );
     } finally {
       await context.close();
     }
   });
 
-  test('the icons are the program icon\'s pixel map, scaled by whole pixels', () => {
+  test("the icons are the program icon's pixel map, scaled by whole pixels", () => {
     const map = readFileSync(join(root, 'app/res/kelpo_icon.txt'), 'utf8').split('\n');
     const rows = map.slice(map.indexOf('image 32') + 1, map.indexOf('image 32') + 33);
     const colours = { '.': null, '#': [0, 0, 0, 255], w: [255, 255, 255, 255], r: [255, 0, 0, 255] };
@@ -92,7 +96,8 @@ describe('installable', () => {
         for (let x = 0; x < size; ++x) {
           const p = png.pixel(x, y);
           const isGround = ground ? p.join() === ground.join() : p[3] === 0;
-          if (!isGround) [left, top, right, bottom] = [Math.min(left, x), Math.min(top, y), Math.max(right, x), Math.max(bottom, y)];
+          if (!isGround)
+            [left, top, right, bottom] = [Math.min(left, x), Math.min(top, y), Math.max(right, x), Math.max(bottom, y)];
           if (!ground) assert.ok(p[3] === 0 || p[3] === 255, `${name} (${x}, ${y}) half transparent`);
         }
       }
@@ -101,7 +106,10 @@ describe('installable', () => {
       if (!maskable) assert.equal(scale, size / 32, name);
       // Maskable: the design keeps inside the middle circle of 80 %.
       if (maskable) {
-        const reach = Math.hypot(Math.max(size / 2 - left, right + 1 - size / 2), Math.max(size / 2 - top, bottom + 1 - size / 2));
+        const reach = Math.hypot(
+          Math.max(size / 2 - left, right + 1 - size / 2),
+          Math.max(size / 2 - top, bottom + 1 - size / 2),
+        );
         assert.ok(reach <= 0.4 * size, `${name} reaches ${reach}`);
       }
       const wrong = [];
@@ -122,7 +130,9 @@ describe('offline', () => {
     const { context, page, errors } = await openPage(session.browser, session.server.url, { seconds: 1000 });
     assert.equal((await kept(page)).length, 1);
     const wanted = Object.keys(buildOf(webDir).files).sort();
-    const cached = Object.keys(await cachedFiles(page)).map((k) => k.split('|')[1]).sort();
+    const cached = Object.keys(await cachedFiles(page))
+      .map((k) => k.split('|')[1])
+      .sort();
     assert.deepEqual(cached, wanted);
     assert.equal(await start(page), null);
     await page.waitForFunction(() => !document.getElementById('share').hidden);
@@ -130,7 +140,15 @@ describe('offline', () => {
 
     await context.setOffline(true);
     // The network is gone: what the worker does not keep cannot be had.
-    assert.equal(await page.evaluate(() => fetch('kelpo.html').then(() => 'fetched', () => 'failed')), 'failed');
+    assert.equal(
+      await page.evaluate(() =>
+        fetch('kelpo.html').then(
+          () => 'fetched',
+          () => 'failed',
+        ),
+      ),
+      'failed',
+    );
     for (const address of [session.server.url, session.server.url + 'index.html?from=home-screen']) {
       await page.goto(address);
       await ready(page);
@@ -187,12 +205,21 @@ describe('a new build', () => {
         edit('app/res/kelpo_icon.txt', (t) => t.replace('#ww#.##ww#', '#rr#.##ww#'));
       });
       const changed = Object.keys(second.files).filter((f) => second.files[f] !== first.files[f]);
-      assert.deepEqual(changed.sort(), ['icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'kelpo-page.js',
-        'kelpo.css']);
+      assert.deepEqual(changed.sort(), [
+        'icon-192.png',
+        'icon-512.png',
+        'icon-maskable-512.png',
+        'kelpo-page.js',
+        'kelpo.css',
+      ]);
       assert.notEqual(second.version, first.version);
 
-      const styled = (p) => p.evaluate(() => fetch('kelpo.css').then((r) => r.text())
-        .then((t) => t.includes('/* next build */')));
+      const styled = (p) =>
+        p.evaluate(() =>
+          fetch('kelpo.css')
+            .then((r) => r.text())
+            .then((t) => t.includes('/* next build */')),
+        );
       // The next visit still shows the old build, whole, and fetches the new one.
       await page.reload();
       await ready(page);
@@ -211,8 +238,10 @@ describe('a new build', () => {
       assert.equal(await styled(page), true);
       const cached = Object.entries(await cachedFiles(page)).map(([key, bytes]) => [...key.split('|'), bytes]);
       assert.deepEqual(names([...new Set(cached.map(([cache]) => cache))]), [second.version]);
-      assert.deepEqual(Object.fromEntries(cached.map(([, file, bytes]) => [file, bytes])),
-        Object.fromEntries(Object.keys(second.files).map((f) => [f, readFileSync(join(site, f)).toString('base64')])));
+      assert.deepEqual(
+        Object.fromEntries(cached.map(([, file, bytes]) => [file, bytes])),
+        Object.fromEntries(Object.keys(second.files).map((f) => [f, readFileSync(join(site, f)).toString('base64')])),
+      );
 
       // A link made with the old build opens, offline too, on the new one.
       await context.setOffline(true);
@@ -227,15 +256,19 @@ describe('a new build', () => {
     }
   });
 
-  test('a file that is not the build\'s is never kept', async () => {
+  test("a file that is not the build's is never kept", async () => {
     build('7.1.0');
-    writeFileSync(join(site, 'kelpo.css'), readFileSync(join(site, 'kelpo.css'), 'utf8') + '\n/* changed on the host */\n');
+    writeFileSync(
+      join(site, 'kelpo.css'),
+      readFileSync(join(site, 'kelpo.css'), 'utf8') + '\n/* changed on the host */\n',
+    );
     const { server, url } = await startServer(site);
     try {
       const { context, page, errors } = await openPage(session.browser, url);
       const state = await page.evaluate(async () => {
         const registration = await navigator.serviceWorker.getRegistration();
-        for (let i = 0; i < 200 && (registration?.installing || !registration); ++i) await new Promise((r) => setTimeout(r, 25));
+        for (let i = 0; i < 200 && (registration?.installing || !registration); ++i)
+          await new Promise((r) => setTimeout(r, 25));
         return { active: Boolean(registration?.active), caches: await caches.keys() };
       });
       assert.deepEqual(state, { active: false, caches: [] });
@@ -251,8 +284,9 @@ describe('a new build', () => {
     const a = join(scratch, 'again-a');
     const b = join(scratch, 'again-b');
     for (const out of [a, b]) {
-      execFileSync(process.execPath, [join(root, 'web/build-page.mjs'), join(webDir, 'kelpo.wasm'), out, '9.9.9'],
-        { cwd: out === a ? root : tmpdir() });
+      execFileSync(process.execPath, [join(root, 'web/build-page.mjs'), join(webDir, 'kelpo.wasm'), out, '9.9.9'], {
+        cwd: out === a ? root : tmpdir(),
+      });
     }
     const files = readdirSync(a).sort();
     assert.deepEqual(readdirSync(b).sort(), files);
@@ -261,16 +295,24 @@ describe('a new build', () => {
 });
 
 describe('a static host that sends no headers, the page in a folder', () => {
-  test('the page\'s own meta policy holds: it works, keeps itself in its folder, and runs nothing injected', async () => {
-    const types = { html: 'text/html', js: 'text/javascript', css: 'text/css', wasm: 'application/wasm',
-      webmanifest: 'application/manifest+json', png: 'image/png' };
+  test("the page's own meta policy holds: it works, keeps itself in its folder, and runs nothing injected", async () => {
+    const types = {
+      html: 'text/html',
+      js: 'text/javascript',
+      css: 'text/css',
+      wasm: 'application/wasm',
+      webmanifest: 'application/manifest+json',
+      png: 'image/png',
+    };
     const server = createServer((request, response) => {
       const path = new URL(request.url, 'http://x').pathname;
       const name = path === '/kelpo/' ? 'index.html' : path.slice('/kelpo/'.length);
       try {
-        if (!path.startsWith('/kelpo/') || !/^[a-z0-9.-]+$/.test(name)) throw new Error('not the page\'s');
+        if (!path.startsWith('/kelpo/') || !/^[a-z0-9.-]+$/.test(name)) throw new Error("not the page's");
         const body = readFileSync(join(webDir, name));
-        response.writeHead(200, { 'Content-Type': types[name.split('.').pop()] ?? 'application/octet-stream' }).end(body);
+        response
+          .writeHead(200, { 'Content-Type': types[name.split('.').pop()] ?? 'application/octet-stream' })
+          .end(body);
       } catch {
         response.writeHead(404).end();
       }
@@ -294,7 +336,10 @@ describe('a static host that sends no headers, the page in a folder', () => {
         document.head.append(script);
       });
       await page.waitForFunction(() => window.violations.length > 0);
-      assert.deepEqual(await page.evaluate(() => [window.injected, window.violations]), [undefined, ['script-src-elem']]);
+      assert.deepEqual(await page.evaluate(() => [window.injected, window.violations]), [
+        undefined,
+        ['script-src-elem'],
+      ]);
       assert.match((await page.evaluate(() => caches.keys())).join(), /^kelpo \/kelpo\/ /);
       await context.setOffline(true);
       await page.goto(url);

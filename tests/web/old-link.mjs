@@ -3,7 +3,8 @@
 const list = ['なんで買ったんだろう？', '羨ましい', 'ﾁｸｼｮｳ'];
 
 const firstVersion = {
-  fragment: '1.jY-9akJBEIVfJZwmzYC7ev25IL7IZZtLGjFgkRS2c4k2QVJYpIuBFAkiKjF_hbMvM0XSzSvIWhlCwOkO5_B9TOGp8O1G1' +
+  fragment:
+    '1.jY-9akJBEIVfJZwmzYC7ev25IL7IZZtLGjFgkRS2c4k2QVJYpIuBFAkiKjF_hbMvM0XSzSvIWhlCwOkO5_B9TOGp8O1G1' +
     'my1O7kjtBwIPgOhASqgvNBqpvz88_qp_KQ8P8RHrabKE9vNQfiOL8pR-V75BgSLbPJlsjNZmWwRwv-G48oTzjpuBEI9LfKkN3m3eGf' +
     'yZnFmcWyyAaF_fX4FQrfslcPLi26t7IFwrMmdI2QJUm-C4BJpOABhdOr9pvk_NOWlVrfKkv6VD4sPJmuEEPY',
   starts: [

@@ -7,8 +7,17 @@ import { describe, test } from 'node:test';
 
 import { POLICY } from '../../web/serve.mjs';
 import {
-  download, loadPhrases, openPage, read, root, scriptModules, setPhrases, setSettings, start,
-  useBrowserAndServer, webDir,
+  download,
+  loadPhrases,
+  openPage,
+  read,
+  root,
+  scriptModules,
+  setPhrases,
+  setSettings,
+  start,
+  useBrowserAndServer,
+  webDir,
 } from './support.mjs';
 
 const session = useBrowserAndServer();
@@ -41,8 +50,9 @@ describe('the page itself', () => {
       context.on('request', (request) => requests.push(request.url()));
       await context.addInitScript(() => {
         window.violations = [];
-        document.addEventListener('securitypolicyviolation',
-          (event) => window.violations.push(`${event.violatedDirective} ${event.blockedURI}`));
+        document.addEventListener('securitypolicyviolation', (event) =>
+          window.violations.push(`${event.violatedDirective} ${event.blockedURI}`),
+        );
       });
       const { page } = await openPage(session.browser, url(), { context });
       const messages = [];
@@ -56,7 +66,10 @@ describe('the page itself', () => {
       const foreign = requests.filter((u) => !u.startsWith(own) && !/^(data|blob):/.test(u));
       assert.deepEqual(foreign, []);
       assert.deepEqual(await page.evaluate(() => window.violations), []);
-      assert.deepEqual(messages.filter((m) => /Content.Security.Policy/i.test(m)), []);
+      assert.deepEqual(
+        messages.filter((m) => /Content.Security.Policy/i.test(m)),
+        [],
+      );
       await context.close();
     });
   }
@@ -76,15 +89,20 @@ describe('the page itself', () => {
     // none; frame-ancestors works only as a header.
     const index = readFileSync(join(webDir, 'index.html'), 'utf8');
     const served = [...index.matchAll(/<meta http-equiv="Content-Security-Policy" content="([^"]+)">/g)];
-    assert.deepEqual(served.map((m) => m[1]), [POLICY.replace(/; frame-ancestors 'none'/, '')]);
+    assert.deepEqual(
+      served.map((m) => m[1]),
+      [POLICY.replace(/; frame-ancestors 'none'/, '')],
+    );
     assert.ok(index.indexOf(served[0][0]) < index.indexOf('<link rel="stylesheet"'), 'policy before the files');
 
     const file = readFileSync(join(webDir, 'kelpo.html'), 'utf8');
     const meta = file.match(/<meta http-equiv="Content-Security-Policy" content="([^"]+)">/)[1];
     assert.match(meta, /^default-src 'none'; script-src 'sha256-[^']+' 'wasm-unsafe-eval'; style-src 'sha256-[^']+';/);
     // Nothing inline but the one hashed script and style; no handlers, no eval.
-    const files = [...['index.html', 'kelpo.html', 'kelpo-page.js'].map((name) => join(webDir, name)),
-      ...scriptModules.map((name) => join(root, 'web', name))];
+    const files = [
+      ...['index.html', 'kelpo.html', 'kelpo-page.js'].map((name) => join(webDir, name)),
+      ...scriptModules.map((name) => join(root, 'web', name)),
+    ];
     for (const name of files) {
       const text = readFileSync(name, 'utf8');
       assert.doesNotMatch(text, /\son[a-z]+\s*=/i, name);
@@ -94,13 +112,22 @@ describe('the page itself', () => {
   });
 
   test('the form shows once its words are in; without scripts the note; a failed load says so', async () => {
-    const shown = (page) => page.evaluate(() => ['noscript p', '#phrases-column', '#start', '#status']
-      .map((selector) => document.querySelector(selector)?.checkVisibility() ?? null));
+    const shown = (page) =>
+      page.evaluate(() =>
+        ['noscript p', '#phrases-column', '#start', '#status'].map(
+          (selector) => document.querySelector(selector)?.checkVisibility() ?? null,
+        ),
+      );
     // The module held back: nothing of the form yet, then all of it.
     const waiting = await session.browser.newContext();
     let release;
-    const held = new Promise((done) => { release = done; });
-    await waiting.route('**/kelpo.wasm', async (route) => { await held; await route.continue(); });
+    const held = new Promise((done) => {
+      release = done;
+    });
+    await waiting.route('**/kelpo.wasm', async (route) => {
+      await held;
+      await route.continue();
+    });
     const page = await waiting.newPage();
     await page.goto(session.server.url, { waitUntil: 'domcontentloaded' });
     assert.deepEqual(await shown(page), [null, false, false, false]);
@@ -113,8 +140,13 @@ describe('the page itself', () => {
     const off = await session.browser.newContext({ javaScriptEnabled: false });
     const still = await off.newPage();
     await still.goto(session.server.url);
-    assert.deepEqual(await still.evaluate(() => [document.querySelector('noscript p')?.checkVisibility(),
-      document.querySelector('main').checkVisibility()]), [true, false]);
+    assert.deepEqual(
+      await still.evaluate(() => [
+        document.querySelector('noscript p')?.checkVisibility(),
+        document.querySelector('main').checkVisibility(),
+      ]),
+      [true, false],
+    );
     await off.close();
 
     const failing = await session.browser.newContext();
@@ -146,10 +178,12 @@ describe('the page itself', () => {
   for (const width of [360, 1280]) {
     test(`at ${width} px the page does not scroll sideways; the dive does`, async () => {
       const { context, page } = await openPage(session.browser, session.server.url, {
-        viewport: { width, height: 900 }, hasTouch: width === 360, seconds: 1000,
+        viewport: { width, height: 900 },
+        hasTouch: width === 360,
+        seconds: 1000,
       });
       await setSettings(page, ['100', '30', '3']);
-      await loadPhrases(page, [...await read.phrases(page), 'ドリキャスにしておけばよかった'.repeat(3)]);
+      await loadPhrases(page, [...(await read.phrases(page)), 'ドリキャスにしておけばよかった'.repeat(3)]);
       assert.equal(await start(page), null);
       await page.waitForFunction(() => !document.getElementById('share').hidden);
       const layout = await page.evaluate(() => {
@@ -159,7 +193,10 @@ describe('the page itself', () => {
         return {
           page: [document.documentElement.scrollWidth, document.documentElement.clientWidth],
           output: [output.scrollWidth, output.clientWidth],
-          font: style.fontFamily, size: style.fontSize, line: style.lineHeight, space: style.whiteSpace,
+          font: style.fontFamily,
+          size: style.fontSize,
+          line: style.lineHeight,
+          space: style.whiteSpace,
           columns: columns('main'),
           small: [...document.querySelectorAll('button, input, a, #phrases li, textarea')]
             .filter((e) => e.getClientRects().length > 0)
@@ -181,17 +218,26 @@ describe('the page itself', () => {
   }
 
   test('on a phone the start button is on the first screen and brings its dive into view, a wide dive says it scrolls, a warning shows its box', async () => {
-    const inView = (page, selector) => page.$eval(selector, (e) => {
-      const r = e.getBoundingClientRect();
-      // Seen, not under the start button that stays at the bottom edge.
-      const start = document.getElementById('start').getBoundingClientRect();
-      const covered = e.id !== 'start' && r.bottom > start.top && r.top < start.bottom;
-      return r.top >= 0 && r.bottom <= innerHeight && !covered &&
-        document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2) === e;
-    });
-    for (const [width, height] of [[360, 740], [1280, 900]]) {
+    const inView = (page, selector) =>
+      page.$eval(selector, (e) => {
+        const r = e.getBoundingClientRect();
+        // Seen, not under the start button that stays at the bottom edge.
+        const start = document.getElementById('start').getBoundingClientRect();
+        const covered = e.id !== 'start' && r.bottom > start.top && r.top < start.bottom;
+        return (
+          r.top >= 0 &&
+          r.bottom <= innerHeight &&
+          !covered &&
+          document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2) === e
+        );
+      });
+    for (const [width, height] of [
+      [360, 740],
+      [1280, 900],
+    ]) {
       const { context, page } = await openPage(session.browser, session.server.url, {
-        viewport: { width, height }, hasTouch: width === 360,
+        viewport: { width, height },
+        hasTouch: width === 360,
       });
       assert.equal(await inView(page, '#start'), true, `${width}: start button`);
       assert.equal(await start(page), null);
@@ -200,10 +246,17 @@ describe('the page itself', () => {
       // 60 columns: wider than a phone's box, narrower than a desktop's.
       assert.equal(await page.isVisible('#output-more'), width === 360, `${width}: overflow sign`);
       if (width === 360) {
-        await page.$eval('#output', (box) => { box.scrollLeft = box.scrollWidth; box.dispatchEvent(new Event('scroll')); });
+        await page.$eval('#output', (box) => {
+          box.scrollLeft = box.scrollWidth;
+          box.dispatchEvent(new Event('scroll'));
+        });
         await page.waitForSelector('#output-more', { state: 'hidden' });
       }
-      for (const [id, value] of [['width', '1'], ['height', '99'], ['breakage', '10']]) {
+      for (const [id, value] of [
+        ['width', '1'],
+        ['height', '99'],
+        ['breakage', '10'],
+      ]) {
         await page.fill(`#${id}`, value);
         await page.$eval('footer', (f) => f.scrollIntoView());
         assert.notEqual(await start(page), null);
@@ -234,9 +287,11 @@ describe('the page itself', () => {
     await page.keyboard.press('Enter');
     assert.equal(await read.warning(page), null);
     assert.equal(await read.focus(page), 'help');
-    const labelled = await page.evaluate(() => [...document.querySelectorAll('input, textarea, [role="listbox"]')]
-      .filter((e) => e.labels?.length === 0 && !e.getAttribute('aria-labelledby') && !e.getAttribute('aria-label'))
-      .map((e) => e.id));
+    const labelled = await page.evaluate(() =>
+      [...document.querySelectorAll('input, textarea, [role="listbox"]')]
+        .filter((e) => e.labels?.length === 0 && !e.getAttribute('aria-labelledby') && !e.getAttribute('aria-label'))
+        .map((e) => e.id),
+    );
     assert.deepEqual(labelled, []);
     await context.close();
   });

@@ -4,9 +4,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { readPng } from './png.mjs';
-import {
-  download, kelpoDive, openPage, setPhrases, setSettings, start, useBrowserAndServer,
-} from './support.mjs';
+import { download, kelpoDive, openPage, setSettings, start, useBrowserAndServer } from './support.mjs';
 
 const session = useBrowserAndServer();
 
@@ -41,7 +39,7 @@ function checkCells(png, bytes) {
   const wrong = [];
   rows.forEach((row, y) => {
     row.forEach((cell, x) => {
-      if (cell && cell.first !== x) return;  // the second half of a full-width character
+      if (cell && cell.first !== x) return; // the second half of a full-width character
       const span = cell ? cell.size : 1;
       let darkest = 255;
       for (let py = 0; py < CELL.height; ++py) {
@@ -65,11 +63,18 @@ for (const [where, url] of session.targets) {
       const saved = await download(page, '#save-png');
       assert.equal(saved.name, 'kelpo-1000.png');
       const png = readPng(saved.bytes);
-      assert.deepEqual([png.width, png.height], [60 * CELL.width + 2 * CELL.margin, 14 * CELL.height + 2 * CELL.margin]);
+      assert.deepEqual(
+        [png.width, png.height],
+        [60 * CELL.width + 2 * CELL.margin, 14 * CELL.height + 2 * CELL.margin],
+      );
       const rows = checkCells(png, kelpoDive(['--seed', '1000']).out);
       assert.equal(rows.length, 14);
       // The margin is blank too.
-      for (const [x, y] of [[0, 0], [png.width - 1, png.height - 1], [CELL.margin - 1, 100]]) {
+      for (const [x, y] of [
+        [0, 0],
+        [png.width - 1, png.height - 1],
+        [CELL.margin - 1, 100],
+      ]) {
         assert.deepEqual(png.pixel(x, y), [255, 255, 255, 255]);
       }
       assert.deepEqual(errors, []);
@@ -81,12 +86,18 @@ for (const [where, url] of session.targets) {
 describe('the picture follows the dive', () => {
   test('its size follows width and height', async () => {
     const { context, page } = await openPage(session.browser, session.server.url, { seconds: 7 });
-    for (const [width, height, breakage] of [['30', '10', '0'], ['100', '30', '9'], ['47', '23', '5']]) {
+    for (const [width, height, breakage] of [
+      ['30', '10', '0'],
+      ['100', '30', '9'],
+      ['47', '23', '5'],
+    ]) {
       await setSettings(page, [width, height, breakage]);
       assert.equal(await start(page), null);
       const png = readPng((await download(page, '#save-png')).bytes);
-      assert.deepEqual([png.width, png.height],
-        [Number(width) * CELL.width + 2 * CELL.margin, Number(height) * CELL.height + 2 * CELL.margin]);
+      assert.deepEqual(
+        [png.width, png.height],
+        [Number(width) * CELL.width + 2 * CELL.margin, Number(height) * CELL.height + 2 * CELL.margin],
+      );
       checkCells(png, (await download(page, '#save-sjis')).bytes);
     }
     await context.close();
@@ -100,10 +111,13 @@ describe('the picture follows the dive', () => {
     await page.fill('#output', 'ab　ｱ漢\nｰ x\nW W');
     const png = readPng((await download(page, '#save-png')).bytes);
     assert.deepEqual([png.width, png.height], [7 * CELL.width + 2 * CELL.margin, 3 * CELL.height + 2 * CELL.margin]);
-    const bytes = Buffer.from([0x61, 0x62, 0x81, 0x40, 0xb1, 0x8a, 0xbf, 0x0d, 0x0a, 0xb0, 0x20, 0x78,
-      0x0d, 0x0a, 0x57, 0x20, 0x57]);
-    assert.deepEqual(checkCells(png, bytes).map((row) => row.map((c) => (c ? 'x' : '.')).join('')),
-      ['xx..xxx', 'x.x', 'x.x']);
+    const bytes = Buffer.from([
+      0x61, 0x62, 0x81, 0x40, 0xb1, 0x8a, 0xbf, 0x0d, 0x0a, 0xb0, 0x20, 0x78, 0x0d, 0x0a, 0x57, 0x20, 0x57,
+    ]);
+    assert.deepEqual(
+      checkCells(png, bytes).map((row) => row.map((c) => (c ? 'x' : '.')).join('')),
+      ['xx..xxx', 'x.x', 'x.x'],
+    );
     await context.close();
   });
 });
@@ -111,26 +125,33 @@ describe('the picture follows the dive', () => {
 describe('the share sheet', () => {
   // A stand-in for the system's sheet: it records what it was handed.
   async function withSheet(context, { files, failure }) {
-    await context.addInitScript(({ files: takesFiles, failure: fails }) => {
-      window.shared = [];
-      Object.defineProperty(navigator, 'share', {
-        configurable: true,
-        value: async (data) => {
-          const entry = { keys: Object.keys(data).sort(), text: data.text, files: [] };
-          for (const file of data.files ?? []) {
-            entry.files.push({ name: file.name, type: file.type, bytes: [...new Uint8Array(await file.arrayBuffer())] });
-          }
-          window.shared.push(entry);
-          if (fails) throw new DOMException('no', fails);
-        },
-      });
-      if (takesFiles !== undefined) {
-        Object.defineProperty(navigator, 'canShare', {
+    await context.addInitScript(
+      ({ files: takesFiles, failure: fails }) => {
+        window.shared = [];
+        Object.defineProperty(navigator, 'share', {
           configurable: true,
-          value: (data) => takesFiles || !data.files,
+          value: async (data) => {
+            const entry = { keys: Object.keys(data).sort(), text: data.text, files: [] };
+            for (const file of data.files ?? []) {
+              entry.files.push({
+                name: file.name,
+                type: file.type,
+                bytes: [...new Uint8Array(await file.arrayBuffer())],
+              });
+            }
+            window.shared.push(entry);
+            if (fails) throw new DOMException('no', fails);
+          },
         });
-      }
-    }, { files, failure });
+        if (takesFiles !== undefined) {
+          Object.defineProperty(navigator, 'canShare', {
+            configurable: true,
+            value: (data) => takesFiles || !data.files,
+          });
+        }
+      },
+      { files, failure },
+    );
   }
 
   test('without a sheet there is no share button', async () => {
@@ -145,8 +166,13 @@ describe('the share sheet', () => {
     { name: 'a sheet that takes no files gets the text', files: false, sent: ['text'] },
     { name: 'a sheet without canShare gets the text', files: undefined, sent: ['text'] },
     { name: 'a sheet closed unshared says nothing', files: true, sent: ['files', 'text'], failure: 'AbortError' },
-    { name: 'a sheet that fails says so', files: true, sent: ['files', 'text'], failure: 'NotAllowedError',
-      status: '共有できませんでした。' },
+    {
+      name: 'a sheet that fails says so',
+      files: true,
+      sent: ['files', 'text'],
+      failure: 'NotAllowedError',
+      status: '共有できませんでした。',
+    },
   ];
   for (const c of cases) {
     test(c.name, async () => {
@@ -156,7 +182,9 @@ describe('the share sheet', () => {
       assert.equal(await page.isVisible('#share-sheet'), true);
       await page.click('#share-sheet');
       assert.equal(await page.textContent('#status'), '共有するダイブがありません。');
-      await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+      await page.evaluate(() => {
+        document.getElementById('status').textContent = '';
+      });
       assert.equal(await start(page), null);
       await page.click('#share-sheet');
       await page.waitForFunction(() => window.shared.length === 1);

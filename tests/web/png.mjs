@@ -5,7 +5,6 @@
 import { inflateSync } from 'node:zlib';
 import { crc32 } from '../../web/crc32.js';
 
-
 const SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
 // {width, height, colourType, depth, chunks: [type...], pixel(x, y) -> [r, g, b, a]}
@@ -26,8 +25,13 @@ export function readPng(input) {
     }
     chunks.push(type);
     if (type === 'IHDR') {
-      header = { width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8], colourType: body[9],
-        interlace: body[12] };
+      header = {
+        width: body.readUInt32BE(0),
+        height: body.readUInt32BE(4),
+        depth: body[8],
+        colourType: body[9],
+        interlace: body[12],
+      };
     } else if (type === 'PLTE') {
       palette = body;
     } else if (type === 'tRNS') {
@@ -58,8 +62,12 @@ export function readPng(input) {
       const b = previous[i];
       const c = i >= step ? previous[i - step] : 0;
       const p = a + b - c;
-      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a
-        : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      const paeth =
+        Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c)
+          ? a
+          : Math.abs(p - b) <= Math.abs(p - c)
+            ? b
+            : c;
       const add = [0, a, b, (a + b) >> 1, paeth][filter];
       if (add === undefined) throw new Error(`filter ${filter} in row ${y}`);
       row[i] = (row[i] + add) & 0xff;
@@ -73,8 +81,12 @@ export function readPng(input) {
       const bit = x * depth;
       const index = (row[bit >> 3] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
       if (!palette || index * 3 >= palette.length) throw new Error(`palette index ${index}`);
-      return [palette[index * 3], palette[index * 3 + 1], palette[index * 3 + 2],
-        alphas && index < alphas.length ? alphas[index] : 255];
+      return [
+        palette[index * 3],
+        palette[index * 3 + 1],
+        palette[index * 3 + 2],
+        alphas && index < alphas.length ? alphas[index] : 255,
+      ];
     }
     const at = x * channels;
     return [row[at], row[at + 1], row[at + 2], channels === 4 ? row[at + 3] : 255];

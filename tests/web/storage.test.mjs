@@ -32,14 +32,20 @@ async function add(page, phrase) {
 describe('the form in storage', () => {
   test('unreadable stored data is kept under a key of its own and the visitor told', async () => {
     const unreadable = [
-      '{"version":1,"settings":["60","14"', formOf(['60', '14', '3'], ['ok']).replace('"version":1', '"version":2'),
-      formOf(['60', '14'], ['ok']), formOf(['60', '14', '3'], ['ok', 7]), '"just a string"',
+      '{"version":1,"settings":["60","14"',
+      formOf(['60', '14', '3'], ['ok']).replace('"version":1', '"version":2'),
+      formOf(['60', '14'], ['ok']),
+      formOf(['60', '14', '3'], ['ok', 7]),
+      '"just a string"',
     ];
     for (const text of unreadable) {
       const context = await contextWith({ [KEY]: text, 'kelpo.form.unreadable': 'older' });
       const { page } = await openPage(session.browser, session.server.url, { context });
       assert.deepEqual(await read.settings(page), ['60', '14', '3'], text);
-      assert.match(await page.textContent('#notice-storage'), /読めなかったので初期設定で開きました.*kelpo\.form\.unreadable\.2/);
+      assert.match(
+        await page.textContent('#notice-storage'),
+        /読めなかったので初期設定で開きました.*kelpo\.form\.unreadable\.2/,
+      );
       assert.equal(await page.isVisible('#notice-storage'), true);
       await add(page, '新しい');
       assert.equal(await stored(page, 'kelpo.form.unreadable.2'), text);
@@ -83,13 +89,19 @@ describe('the form in storage', () => {
     // Taken back in one tab, gone from the other.
     await two.dblclick('#phrases li:nth-child(2)');
     await one.waitForFunction((n) => document.querySelectorAll('#phrases li').length === n, both.length - 1);
-    assert.deepEqual(await read.phrases(one), both.filter((p) => p !== '一つ目のタブ'));
-    assert.deepEqual(JSON.parse(await stored(one)), { version: 1, settings: ['70', '14', '3'],
-      phrases: both.filter((p) => p !== '一つ目のタブ') });
+    assert.deepEqual(
+      await read.phrases(one),
+      both.filter((p) => p !== '一つ目のタブ'),
+    );
+    assert.deepEqual(JSON.parse(await stored(one)), {
+      version: 1,
+      settings: ['70', '14', '3'],
+      phrases: both.filter((p) => p !== '一つ目のタブ'),
+    });
     await context.close();
   });
 
-  test('the next write in a tab that has not heard of the other\'s yet keeps both', async () => {
+  test("the next write in a tab that has not heard of the other's yet keeps both", async () => {
     const context = await session.browser.newContext();
     const { page: one } = await openPage(session.browser, session.server.url, { context });
     // This tab hears of no storage event: as if the other's were still on its way.
@@ -98,8 +110,11 @@ describe('the form in storage', () => {
     await two.goto(session.server.url);
     await two.waitForSelector('html[data-ready]');
     await one.evaluate(() => {
-      const form = JSON.parse(localStorage.getItem('kelpo.form') ?? 'null') ?? { version: 1,
-        settings: ['60', '14', '3'], phrases: [...document.querySelectorAll('#phrases li')].map((li) => li.textContent) };
+      const form = JSON.parse(localStorage.getItem('kelpo.form') ?? 'null') ?? {
+        version: 1,
+        settings: ['60', '14', '3'],
+        phrases: [...document.querySelectorAll('#phrases li')].map((li) => li.textContent),
+      };
       form.phrases.unshift('よそのタブ');
       localStorage.setItem('kelpo.form', JSON.stringify(form));
     });
@@ -108,13 +123,13 @@ describe('the form in storage', () => {
     await context.close();
   });
 
-  test('a link\'s list and settings can be taken up, and the visitor\'s own brought back', async () => {
+  test("a link's list and settings can be taken up, and the visitor's own brought back", async () => {
     const own = formOf(['77', '22', '1'], ['自分の', 'リスト']);
     const linkStarts = [
       { time: 10, width: '40', height: '12', breakage: '0', phrases: ['リンクの'] },
       { time: 11, width: '41', height: '12', breakage: '5', phrases: ['リンクの', 'リスト'] },
     ];
-    const link = session.server.url + '#' + await encodeHistory(linkStarts);
+    const link = session.server.url + '#' + (await encodeHistory(linkStarts));
     const context = await contextWith({ [KEY]: own });
     const { page } = await openPage(session.browser, link, { context, seconds: 12 });
     assert.equal(await page.isVisible('#notice-link'), true);
@@ -126,8 +141,10 @@ describe('the form in storage', () => {
     assert.equal(await stored(page, 'kelpo.form.own'), own);
     // The next start goes on from the link's history, engine state and all.
     assert.equal(await start(page), null);
-    assert.deepEqual((await download(page, '#save-sjis')).bytes,
-      replay([...linkStarts, { ...linkStarts[1], time: 12 }]));
+    assert.deepEqual(
+      (await download(page, '#save-sjis')).bytes,
+      replay([...linkStarts, { ...linkStarts[1], time: 12 }]),
+    );
 
     // Kept over a reload without the link, until brought back.
     await page.goto(session.server.url);

@@ -39,7 +39,10 @@ export async function serve() {
 // for the tests that run on both.
 export function useBrowserAndServer() {
   const session = {
-    targets: [['served', () => session.server.url], ['from disk', () => fileUrl]],
+    targets: [
+      ['served', () => session.server.url],
+      ['from disk', () => fileUrl],
+    ],
   };
   before(async () => {
     session.browser = await launch();
@@ -54,9 +57,13 @@ export function useBrowserAndServer() {
 
 // A fresh context, its clock fixed at `seconds`, on the page at `url`.
 export async function openPage(browser, url, { seconds = 1000, viewport, hasTouch, context: existing } = {}) {
-  const context = existing ?? await browser.newContext({
-    viewport: viewport ?? { width: 1280, height: 900 }, hasTouch, acceptDownloads: true,
-  });
+  const context =
+    existing ??
+    (await browser.newContext({
+      viewport: viewport ?? { width: 1280, height: 900 },
+      hasTouch,
+      acceptDownloads: true,
+    }));
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -92,7 +99,7 @@ export async function setPhrases(page, phrases) {
   for (const phrase of [...phrases].reverse()) {
     await page.fill('#phrase-input', phrase);
     await page.press('#phrase-input', 'Enter');
-    if (await read.warning(page) !== null) await page.click('#warning-ok');
+    if ((await read.warning(page)) !== null) await page.click('#warning-ok');
   }
 }
 
