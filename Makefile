@@ -147,7 +147,7 @@ web-build: deps-web
 
 # Serves the page on 127.0.0.1 until interrupted.
 web: web-build
-	node web/serve.mjs $(WEB) $(WEB_PORT)
+	node web/tools/serve.mjs $(WEB) $(WEB_PORT)
 
 tests/web/node_modules/.package-lock.json: tests/web/package-lock.json | deps-web-test
 	npm ci --prefix tests/web --no-audit --no-fund

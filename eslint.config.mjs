@@ -11,8 +11,12 @@ export default [
   },
   // The page's modules run in the browser; engine.js and crc32.js also run
   // under Node, in the tools and the tests, with what both have.
-  { files: ['web/**/*.js'], ignores: ['web/service-worker.js'], languageOptions: { globals: globals.browser } },
-  { files: ['web/service-worker.js'], languageOptions: { globals: globals.serviceworker } },
+  {
+    files: ['web/page/**/*.js'],
+    ignores: ['web/page/service-worker.js'],
+    languageOptions: { globals: globals.browser },
+  },
+  { files: ['web/page/service-worker.js'], languageOptions: { globals: globals.serviceworker } },
   // The build tools and the dev server run under Node.
   { files: ['**/*.mjs'], languageOptions: { globals: globals.node } },
   // The page's tests run under Node and hand functions to the browser.

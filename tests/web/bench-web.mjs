@@ -8,9 +8,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
-import { startServer } from '../../web/serve.mjs';
-import { ICONS } from '../../web/make-icons.mjs';
-import { MANIFEST, SERVICE_WORKER } from '../../web/installable.mjs';
+import { startServer } from '../../web/tools/serve.mjs';
+import { ICONS } from '../../web/tools/make-icons.mjs';
+import { MANIFEST, SERVICE_WORKER } from '../../web/tools/installable.mjs';
 import { diveTool, fileUrl, launch, root, webDir } from './support.mjs';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 7);
@@ -69,7 +69,7 @@ const { server, url } = await startServer(webDir);
 // from the sources, so no service worker may answer for it.
 const page = await (await browser.newContext({ serviceWorkers: 'block' })).newPage();
 await page.route('**/engine.js', (route) =>
-  route.fulfill({ path: join(root, 'web/engine.js'), contentType: 'text/javascript' }),
+  route.fulfill({ path: join(root, 'web/page/engine.js'), contentType: 'text/javascript' }),
 );
 await page.goto(url);
 await page.waitForSelector('html[data-ready]');

@@ -22,7 +22,7 @@ const scratch = mkdtempSync(join(tmpdir(), 'kelpo-build-'));
 after(() => rmSync(scratch, { recursive: true, force: true }));
 
 const build = (out) =>
-  spawnSync(process.execPath, [join(root, 'web/build-page.mjs'), join(webDir, 'kelpo.wasm'), out, '9.9.9'], {
+  spawnSync(process.execPath, [join(root, 'web/tools/build-page.mjs'), join(webDir, 'kelpo.wasm'), out, '9.9.9'], {
     encoding: 'utf8',
   });
 

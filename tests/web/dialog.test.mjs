@@ -4,7 +4,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
-import { loadEngine } from '../../web/engine.js';
+import { loadEngine } from '../../web/page/engine.js';
 import {
   download,
   engineWarning,

@@ -5,7 +5,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { loadEngine } from '../../web/engine.js';
+import { loadEngine } from '../../web/page/engine.js';
 import { replay, root, webDir } from './support.mjs';
 
 // A small generator of its own, so a failure can be run again.
@@ -97,7 +97,7 @@ test("the dialog's words and warnings are spelled once, in their header", async 
   assert.ok(texts.length > 10 && texts.every((text) => text.length > 0));
   const lines = texts.flatMap((text) => text.split('\n'));
   // The sources of the dialog, the page and kelpo-dive; the tests keep their own copies.
-  for (const folder of ['app', 'app/res', 'web', 'cli']) {
+  for (const folder of ['app', 'app/res', 'web/page', 'web/module', 'web/tools', 'cli']) {
     for (const name of readdirSync(join(root, folder)).filter((n) => /\.(cpp|h|rc|js|mjs|html)$/.test(n))) {
       const source = readFileSync(join(root, folder, name), 'utf8');
       for (const line of lines) assert.ok(!source.includes(line), `${folder}/${name} spells "${line}"`);

@@ -4,8 +4,15 @@ import { spawnSync } from 'node:child_process';
 import { deflateRawSync } from 'node:zlib';
 import { test } from 'node:test';
 
-import { LINK_VERSION, MAX_STARTS, commandLine, decodeHistory, encodeHistory, shellQuote } from '../../web/history.js';
-import { crc32 } from '../../web/crc32.js';
+import {
+  LINK_VERSION,
+  MAX_STARTS,
+  commandLine,
+  decodeHistory,
+  encodeHistory,
+  shellQuote,
+} from '../../web/page/history.js';
+import { crc32 } from '../../web/page/crc32.js';
 import { OLD_LINKS } from './old-link.mjs';
 
 const phrases = ['なんで', '羨ましい'];

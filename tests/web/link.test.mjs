@@ -8,7 +8,7 @@ import { dirname } from 'node:path';
 import { inflateRawSync } from 'node:zlib';
 import { describe, test } from 'node:test';
 
-import { LINK_VERSION, encodeHistory } from '../../web/history.js';
+import { LINK_VERSION, encodeHistory } from '../../web/page/history.js';
 import {
   diveTool,
   download,

@@ -10,8 +10,8 @@ import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { chromium } from 'playwright-core';
 
-import { ICONS } from '../../web/make-icons.mjs';
-import { startServer } from '../../web/serve.mjs';
+import { ICONS } from '../../web/tools/make-icons.mjs';
+import { startServer } from '../../web/tools/serve.mjs';
 import { readPng } from './png.mjs';
 import { chromiumPath, download, kelpoDive, openPage, root, start, useBrowserAndServer, webDir } from './support.mjs';
 
@@ -181,7 +181,12 @@ describe('a new build', () => {
     cpSync(join(root, 'app/res/kelpo_icon.txt'), join(source, 'app/res/kelpo_icon.txt'));
     cpSync(join(root, 'LICENSE'), join(source, 'LICENSE'));
     if (change) change(source);
-    execFileSync(process.execPath, [join(source, 'web/build-page.mjs'), join(webDir, 'kelpo.wasm'), site, version]);
+    execFileSync(process.execPath, [
+      join(source, 'web/tools/build-page.mjs'),
+      join(webDir, 'kelpo.wasm'),
+      site,
+      version,
+    ]);
     return buildOf(site);
   }
 
@@ -200,8 +205,8 @@ describe('a new build', () => {
       // The same version number: the files' hash alone tells the builds apart.
       const second = build('7.0.0', (dir) => {
         const edit = (name, f) => writeFileSync(join(dir, name), f(readFileSync(join(dir, name), 'utf8')));
-        edit('web/kelpo.css', (t) => t + '\n/* next build */\n');
-        edit('web/share.js', (t) => t + '\n// next build\n');
+        edit('web/page/kelpo.css', (t) => t + '\n/* next build */\n');
+        edit('web/page/share.js', (t) => t + '\n// next build\n');
         edit('app/res/kelpo_icon.txt', (t) => t.replace('#ww#.##ww#', '#rr#.##ww#'));
       });
       const changed = Object.keys(second.files).filter((f) => second.files[f] !== first.files[f]);
@@ -284,9 +289,13 @@ describe('a new build', () => {
     const a = join(scratch, 'again-a');
     const b = join(scratch, 'again-b');
     for (const out of [a, b]) {
-      execFileSync(process.execPath, [join(root, 'web/build-page.mjs'), join(webDir, 'kelpo.wasm'), out, '9.9.9'], {
-        cwd: out === a ? root : tmpdir(),
-      });
+      execFileSync(
+        process.execPath,
+        [join(root, 'web/tools/build-page.mjs'), join(webDir, 'kelpo.wasm'), out, '9.9.9'],
+        {
+          cwd: out === a ? root : tmpdir(),
+        },
+      );
     }
     const files = readdirSync(a).sort();
     assert.deepEqual(readdirSync(b).sort(), files);

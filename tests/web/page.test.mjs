@@ -5,7 +5,7 @@ import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
-import { POLICY } from '../../web/serve.mjs';
+import { POLICY } from '../../web/tools/policy.mjs';
 import {
   download,
   loadPhrases,
@@ -101,7 +101,7 @@ describe('the page itself', () => {
     // Nothing inline but the one hashed script and style; no handlers, no eval.
     const files = [
       ...['index.html', 'kelpo.html', 'kelpo-page.js'].map((name) => join(webDir, name)),
-      ...scriptModules.map((name) => join(root, 'web', name)),
+      ...scriptModules.map((name) => join(root, 'web/page', name)),
     ];
     for (const name of files) {
       const text = readFileSync(name, 'utf8');

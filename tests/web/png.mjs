@@ -3,7 +3,7 @@
 // Reads what the page and the icon tool write: RGB(A) at 8 bits, palettes at
 // 1 to 8 bits, not interlaced.
 import { inflateSync } from 'node:zlib';
-import { crc32 } from '../../web/crc32.js';
+import { crc32 } from '../../web/page/crc32.js';
 
 const SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 

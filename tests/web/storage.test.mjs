@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { encodeHistory } from '../../web/history.js';
+import { encodeHistory } from '../../web/page/history.js';
 import { download, openPage, read, replay, setClock, start, useBrowserAndServer } from './support.mjs';
 
 const session = useBrowserAndServer();

@@ -8,7 +8,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
-import { startServer } from '../../web/serve.mjs';
+import { startServer } from '../../web/tools/serve.mjs';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const webDir = process.env.KELPO_WEB_DIR ?? join(root, 'build/web');
@@ -16,7 +16,7 @@ export const diveTool = process.env.KELPO_DIVE ?? join(root, 'build/native/cli/k
 export const replayTool = process.env.KELPO_REPLAY ?? join(dirname(diveTool), '../tests/web/kelpo-replay');
 export const fileUrl = pathToFileURL(join(webDir, 'kelpo.html')).href;
 // The page's script modules, from their one list.
-export const scriptModules = JSON.parse(readFileSync(join(root, 'web/modules.json'), 'utf8')).scripts;
+export const scriptModules = JSON.parse(readFileSync(join(root, 'web/page/modules.json'), 'utf8')).scripts;
 
 export function chromiumPath() {
   if (process.env.KELPO_CHROMIUM) return process.env.KELPO_CHROMIUM;

@@ -23,16 +23,17 @@ import {
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { withoutManifest, writeInstallable } from './installable.mjs';
-import { POLICY } from './serve.mjs';
+import { POLICY } from './policy.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
+// The page's own files, from its folder beside this one.
+const pageDir = join(dirname(fileURLToPath(import.meta.url)), '..', 'page');
 const [modulePath, out, version] = process.argv.slice(2);
 if (!modulePath || !out || !version) {
   console.error('usage: node build-page.mjs MODULE.wasm OUT VERSION');
   process.exit(2);
 }
 
-const read = (name) => readFileSync(join(here, name), 'utf8');
+const read = (name) => readFileSync(join(pageDir, name), 'utf8');
 
 function fail(message) {
   console.error('build-page: ' + message);
@@ -67,7 +68,7 @@ function replaceOnce(text, pattern, replacement, what) {
 }
 
 // Both pages carry the licence, as every release file does.
-const licence = readFileSync(join(here, '..', 'LICENSE'), 'utf8');
+const licence = readFileSync(join(pageDir, '..', '..', 'LICENSE'), 'utf8');
 if (licence.includes('--')) fail('LICENSE holds "--", which would end the comment it goes into');
 const html = replaceOnce(
   replaceOnce(read('index.html'), '@KELPO_VERSION@', version, 'version mark'),
@@ -179,7 +180,7 @@ mkdirSync(fresh);
 try {
   writeFileSync(join(fresh, 'index.html'), served);
   writeFileSync(join(fresh, SCRIPT), script);
-  copyFileSync(join(here, 'kelpo.css'), join(fresh, 'kelpo.css'));
+  copyFileSync(join(pageDir, 'kelpo.css'), join(fresh, 'kelpo.css'));
   copyFileSync(modulePath, join(fresh, 'kelpo.wasm'));
   writeInstallable(fresh, version, ['index.html', SCRIPT, 'kelpo.css', 'kelpo.wasm']);
   writeFileSync(join(fresh, 'kelpo.html'), inlined);

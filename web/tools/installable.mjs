@@ -9,8 +9,8 @@ import { ICONS, iconFiles } from './make-icons.mjs';
 
 export const MANIFEST = 'kelpo.webmanifest';
 export const SERVICE_WORKER = 'service-worker.js';
-const here = new URL('.', import.meta.url);
-const ICON_MAP = new URL('../app/res/kelpo_icon.txt', here);
+const pageDir = new URL('../page/', import.meta.url);
+const ICON_MAP = new URL('../../app/res/kelpo_icon.txt', import.meta.url);
 
 function once(text, pattern, replacement, what) {
   let count = 0;
@@ -31,7 +31,7 @@ export function writeInstallable(out, version, files) {
   for (const [name, bytes] of Object.entries(iconFiles(readFileSync(ICON_MAP, 'utf8')))) {
     writeFileSync(join(out, name), bytes);
   }
-  const manifest = JSON.parse(readFileSync(new URL(MANIFEST, here), 'utf8'));
+  const manifest = JSON.parse(readFileSync(new URL(MANIFEST, pageDir), 'utf8'));
   manifest.icons = ICONS.map(({ name, size, maskable }) => ({
     src: name,
     sizes: `${size}x${size}`,
@@ -49,7 +49,7 @@ export function writeInstallable(out, version, files) {
   }
   const build = { version: `${version}-${whole.digest('hex').slice(0, 16)}`, files: kept };
   const worker = once(
-    readFileSync(new URL(SERVICE_WORKER, here), 'utf8'),
+    readFileSync(new URL(SERVICE_WORKER, pageDir), 'utf8'),
     /^const BUILD = .*;$/m,
     `const BUILD = ${JSON.stringify(build)};`,
     'build line in the worker',

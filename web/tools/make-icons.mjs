@@ -4,7 +4,7 @@
 // up by whole pixels into 2-bit palette PNGs. The deflate stream is our own
 // (fixed codes; repeats one byte back or one row up), so the same map gives
 // the same bytes with any Node or zlib. The page's build calls iconFiles.
-import { crc32 } from './crc32.js';
+import { crc32 } from '../page/crc32.js';
 
 // The map's pixels: the .ico's palette colours (black 0, white 15, red 9).
 const LEGEND = { '.': null, '#': [0x00, 0x00, 0x00], w: [0xff, 0xff, 0xff], r: [0xff, 0x00, 0x00] };
