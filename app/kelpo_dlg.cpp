@@ -123,11 +123,12 @@ void CKelpoDlg::OnStartDive() {
   for (int i = 0; i < count; ++i) phrases.push_back(Cp932FromWide(ItemText(m_phrases, i)));
 
   std::string settings[kelpo::kSettingCount];
-  for (int i = 0; i < kelpo::kSettingCount; ++i)
+  kelpo::SettingTexts texts;
+  for (int i = 0; i < kelpo::kSettingCount; ++i) {
     settings[i] = Cp932FromWide(WindowText(m_settings[i]));
-  const kelpo::DiveResult result =
-      kelpo::RunDive(settings[kelpo::kWidthSetting], settings[kelpo::kHeightSetting],
-                     settings[kelpo::kBreakageSetting], phrases);
+    texts[i] = settings[i];
+  }
+  const kelpo::DiveResult result = kelpo::RunDiveOnTexts(texts, phrases);
   if (!result.producedText) {
     WarnCp932(result.text);  // the output box keeps its text
     return;

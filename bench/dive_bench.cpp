@@ -14,6 +14,7 @@
 #include "kelpo/dive.h"
 #include "phrase_lists.h"
 #include "random.h"
+#include "setting_texts.h"
 #include "worst_case.h"
 
 namespace {
@@ -27,8 +28,9 @@ using kelpo::bench::WorstCaseDraws;
 
 void DefaultRun(benchmark::State& state) {
   kelpo::ResetDiveState();
+  const kelpo::test::Texts initial;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(kelpo::RunDive("60", "14", "3", DefaultPhrases(), kTime).text.data());
+    benchmark::DoNotOptimize(kelpo::RunDiveOnTexts(initial, DefaultPhrases(), kTime).text.data());
   }
 }
 BENCHMARK(DefaultRun)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 
 #include "kelpo/dive.h"
 #include "random.h"
+#include "setting_texts.h"
 
 namespace kelpo::bench {
 
@@ -16,7 +17,11 @@ void StartWorstCase() {
   ResetDiveState();
 }
 
-std::string_view RunWorstCase() { return RunDive("100", "30", "9", EmptyPhrases(), kTime).text; }
+std::string_view RunWorstCase() {
+  // The largest canvas and the most breakage.
+  static const test::Texts texts({{"width", "100"}, {"height", "30"}, {"breakage", "9"}});
+  return RunDiveOnTexts(texts, EmptyPhrases(), kTime).text;
+}
 
 std::int64_t WorstCaseDraws() {
   StartWorstCase();

@@ -66,15 +66,13 @@ std::string FromEngine(std::string_view cp932, Encoding encoding) {
 // the first refused run ends them with its warning. The exit status.
 int Dive(const kelpo::cli::Options& options, const kelpo::cli::SettingTexts& settings,
          const kelpo::cli::PhraseList& list, Output& out) {
-  // The engine's contract names its three texts.
-  const std::string& width = settings[kelpo::kWidthSetting];
-  const std::string& height = settings[kelpo::kHeightSetting];
-  const std::string& breakage = settings[kelpo::kBreakageSetting];
+  kelpo::SettingTexts texts;
+  for (int i = 0; i < kelpo::kSettingCount; ++i) texts[i] = settings[i];
   kelpo::ResetDiveState();
   for (std::int32_t run = 0; run < options.count; ++run) {
-    const kelpo::DiveResult result =
-        options.seed ? kelpo::RunDive(width, height, breakage, list.phrases, *options.seed)
-                     : kelpo::RunDive(width, height, breakage, list.phrases);
+    const kelpo::DiveResult result = options.seed
+                                         ? kelpo::RunDiveOnTexts(texts, list.phrases, *options.seed)
+                                         : kelpo::RunDiveOnTexts(texts, list.phrases);
     if (!result.producedText) {
       const int status = out.Finish();
       if (status != 0) return status;

@@ -18,6 +18,7 @@
 #include "kelpo/messages.h"
 #include "kelpo/settings.h"
 #include "random.h"
+#include "run_state.h"
 
 namespace kelpo::fuzz {
 namespace {
@@ -323,11 +324,16 @@ void CheckRun(const std::string& width, const std::string& height, const std::st
               const std::vector<std::string>& phrases, std::uint32_t t) {
   static EngineState before, after, again;  // large: keep them off the stack
   Capture(before);
-  const DiveResult result = RunDive(width, height, breakage, phrases, t);
+  SettingTexts texts;
+  texts[kWidthSetting] = width;
+  texts[kHeightSetting] = height;
+  texts[kBreakageSetting] = breakage;
+  const DiveResult result = RunDiveOnTexts(texts, phrases, t);
   const bool produced = result.producedText;
   const std::string text(result.text);
   Capture(after);
 
+  // Again by the three named texts, which must be the same run.
   Restore(before);
   const DiveResult repeat = RunDive(width, height, breakage, phrases, t);
   Check(repeat.producedText == produced && repeat.text == text,

@@ -6,6 +6,7 @@
 #include "grid.h"
 #include "kelpo/messages.h"
 #include "random.h"
+#include "run_state.h"
 #include "strokes.h"
 #include "wrapping.h"
 
@@ -48,25 +49,22 @@ std::int32_t ParseSetting(std::string_view text) {
 
 void ResetDiveState() {
   runCounter = 0;
-  DiveSettings =
-      Settings{kSettingRules[kWidthSetting].initial, kSettingRules[kHeightSetting].initial,
-               kSettingRules[kBreakageSetting].initial};
+  for (const SettingRule& rule : kSettingRules) DiveSettings.*rule.value = rule.initial;
 }
 
 std::uint32_t CurrentCalendarTime() {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)));
 }
 
-DiveResult RunDive(std::string_view widthText, std::string_view heightText,
-                   std::string_view breakageText, const std::vector<std::string>& phrases,
-                   std::uint32_t calendarTime) {
-  DiveSettings.width = ParseSetting(widthText);
-  DiveSettings.height = ParseSetting(heightText);
-  DiveSettings.breakage = ParseSetting(breakageText);
-  const Settings s = DiveSettings;
-  const std::int32_t values[kSettingCount] = {s.width, s.height, s.breakage};
+DiveResult RunDiveOnTexts(const SettingTexts& settingTexts, const std::vector<std::string>& phrases,
+                          std::uint32_t calendarTime) {
+  // Every text is converted before any is checked.
   for (int i = 0; i < kSettingCount; ++i) {
-    if (!IsInRange(kSettingRules[i], values[i])) return Refuse(kSettingRules[i].warning);
+    DiveSettings.*kSettingRules[i].value = ParseSetting(settingTexts[i]);
+  }
+  const Settings s = DiveSettings;
+  for (const SettingRule& rule : kSettingRules) {
+    if (!IsInRange(rule, s.*rule.value)) return Refuse(rule.warning);
   }
 
   phraseCount = phrases.size() > static_cast<std::size_t>(INT32_MAX)
@@ -100,6 +98,27 @@ DiveResult RunDive(std::string_view widthText, std::string_view heightText,
   }
 
   return DiveResult{true, RenderGrid(s.height)};
+}
+
+DiveResult RunDiveOnTexts(const SettingTexts& settingTexts,
+                          const std::vector<std::string>& phrases) {
+  return RunDiveOnTexts(settingTexts, phrases, CurrentCalendarTime());
+}
+
+DiveResult RunDive(std::string_view widthText, std::string_view heightText,
+                   std::string_view breakageText, const std::vector<std::string>& phrases,
+                   std::uint32_t calendarTime) {
+  // Short decimal numbers: no allocation.
+  std::string initialTexts[kSettingCount];
+  SettingTexts texts;
+  for (int i = 0; i < kSettingCount; ++i) {
+    initialTexts[i] = std::to_string(kSettingRules[i].initial);
+    texts[i] = initialTexts[i];
+  }
+  texts[kWidthSetting] = widthText;
+  texts[kHeightSetting] = heightText;
+  texts[kBreakageSetting] = breakageText;
+  return RunDiveOnTexts(texts, phrases, calendarTime);
 }
 
 DiveResult RunDive(std::string_view widthText, std::string_view heightText,

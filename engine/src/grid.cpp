@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "kelpo/run_state.h"
+#include "run_state.h"
 
 namespace kelpo {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "grid.h"
-#include "kelpo/run_state.h"
 #include "random.h"
+#include "run_state.h"
 #include "wrapping.h"
 
 namespace kelpo {

@@ -19,6 +19,7 @@
 #include "kelpo/messages.h"
 #include "phrase_lists.h"
 #include "random.h"
+#include "setting_texts.h"
 
 namespace {
 
@@ -109,9 +110,11 @@ struct Case {
 
 // Counts the allocations of one run; the result must have the given kind.
 long AllocationsOfRun(const Case& c, bool expectText) {
+  const kelpo::test::Texts texts(
+      {{"width", c.width}, {"height", c.height}, {"breakage", c.breakage}});
   allocations = 0;
   counting = true;
-  const kelpo::DiveResult result = kelpo::RunDive(c.width, c.height, c.breakage, c.phrases, 1234);
+  const kelpo::DiveResult result = kelpo::RunDiveOnTexts(texts, c.phrases, 1234);
   counting = false;
   EXPECT_EQ(result.producedText, expectText) << c.name;
   return allocations;

@@ -18,6 +18,7 @@
 #include "kelpo/messages.h"
 #include "kelpo/settings.h"
 #include "phrase_lists.h"
+#include "setting_texts.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ std::string ReadFd(int fd) {
 
 // Runs kelpo-dive with `args`, feeding `input` to its standard input; its
 // standard output goes to the file `outPath` when one is named.
-Outcome RunDive(const std::vector<std::string>& args, const std::string& input = "",
-                const std::string& outPath = "") {
+Outcome RunKelpoDive(const std::vector<std::string>& args, const std::string& input = "",
+                     const std::string& outPath = "") {
   int in[2], out[2], err[2];
   EXPECT_EQ(pipe(in) | pipe(out) | pipe(err), 0);
   const pid_t pid = fork();
@@ -95,7 +96,11 @@ std::string EngineTexts(const std::vector<std::string>& phrases, std::uint32_t t
   std::string joined;
   for (int i = 0; i < count; ++i) {
     if (i > 0) joined += "\r\n";
-    joined += std::string(kelpo::RunDive(width, height, breakage, phrases, t).text);
+    joined += std::string(
+        kelpo::RunDiveOnTexts(
+            kelpo::test::Texts({{"width", width}, {"height", height}, {"breakage", breakage}}),
+            phrases, t)
+            .text);
   }
   return joined;
 }
@@ -110,7 +115,7 @@ int CountLines(const std::string& text) {
 }
 
 TEST(KelpoDive, PrintsADiveOfTheDefaultPhrases) {
-  const Outcome o = RunDive({"--seed", "1000"});
+  const Outcome o = RunKelpoDive({"--seed", "1000"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(CountLines(o.out), 14);
@@ -118,7 +123,8 @@ TEST(KelpoDive, PrintsADiveOfTheDefaultPhrases) {
 }
 
 TEST(KelpoDive, CountCarriesTheEngineStateFromRunToRun) {
-  const Outcome o = RunDive({"--seed=4294967297", "--count", "3", "--width", "30", "--height=10"});
+  const Outcome o =
+      RunKelpoDive({"--seed=4294967297", "--count", "3", "--width", "30", "--height=10"});
   EXPECT_EQ(o.status, 0);
   // --seed is taken modulo 2^32.
   EXPECT_EQ(o.out, kelpo::Utf8FromCp932(EngineTexts(DefaultPhrases(), 1, 3, "30", "10")));
@@ -131,17 +137,17 @@ TEST(KelpoDive, CountCarriesTheEngineStateFromRunToRun) {
 TEST(KelpoDive, Cp932IsTheEncodingOfFilesAndOutputNotOfArguments) {
   const std::string sjis = "\x83\x41\x83\x43\xB6\xDE";  // アイｶﾞ
   const std::string expected = EngineTexts({sjis, "ab"}, 9, 1);
-  const Outcome typed = RunDive({"--encoding", "cp932", "--seed", "9", "アイｶﾞ", "ab"});
+  const Outcome typed = RunKelpoDive({"--encoding", "cp932", "--seed", "9", "アイｶﾞ", "ab"});
   EXPECT_EQ(typed.status, 0) << typed.err;
   EXPECT_EQ(typed.out, expected);
   const Outcome piped =
-      RunDive({"--encoding", "cp932", "--seed", "9", "--phrases", "-"}, sjis + "\r\nab\n");
+      RunKelpoDive({"--encoding", "cp932", "--seed", "9", "--phrases", "-"}, sjis + "\r\nab\n");
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, expected);
 }
 
 TEST(KelpoDive, Utf8PhrasesMeetTheEngineInCodePage932) {
-  const Outcome o = RunDive({"--seed", "12", "\xE3\x82\xA2\xF0\x9F\x98\x80", "x"});
+  const Outcome o = RunKelpoDive({"--seed", "12", "\xE3\x82\xA2\xF0\x9F\x98\x80", "x"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, kelpo::Utf8FromCp932(EngineTexts({"\x83\x41?", "x"}, 12, 1)));
 }
@@ -159,7 +165,7 @@ TEST(KelpoDive, TypedTextReachesTheEngineAsTheSharedConversionGivesIt) {
       {"\xEE\x80\x80", "\xF0\x40"},  // U+E000
   };
   for (const auto& [typed, cp932] : cases) {
-    const Outcome o = RunDive({"--seed", "5", "--breakage", "0", typed});
+    const Outcome o = RunKelpoDive({"--seed", "5", "--breakage", "0", typed});
     EXPECT_EQ(o.status, 0) << typed;
     const std::string dive = EngineTexts({cp932}, 5, 1, "60", "14", "0");
     EXPECT_EQ(o.out, kelpo::Utf8FromCp932(dive)) << typed;
@@ -180,11 +186,11 @@ TEST(KelpoDive, PhrasesFromAFileOrStandardInput) {
   const std::string path = ScratchPath("phrases.txt");
   std::ofstream(path, std::ios::binary) << "one\r\ntwo\n\nthree";
   const std::string expected = EngineTexts({"one", "two", "", "three"}, 3, 1);
-  EXPECT_EQ(RunDive({"--seed", "3", "--encoding", "cp932", "--phrases", path}).out, expected);
-  EXPECT_EQ(
-      RunDive({"--seed", "3", "--encoding", "cp932", "--phrases", "-"}, "one\r\ntwo\n\nthree\n")
-          .out,
-      expected);
+  EXPECT_EQ(RunKelpoDive({"--seed", "3", "--encoding", "cp932", "--phrases", path}).out, expected);
+  EXPECT_EQ(RunKelpoDive({"--seed", "3", "--encoding", "cp932", "--phrases", "-"},
+                         "one\r\ntwo\n\nthree\n")
+                .out,
+            expected);
   std::remove(path.c_str());
 }
 
@@ -244,7 +250,7 @@ TEST(KelpoDive, WarningsSayWhatWasWrongAndWhatIsAllowed) {
       std::vector<std::string> args = {"--encoding", encoding};
       args.insert(args.end(), c.args.begin(), c.args.end());
       const std::string input = encoded(c.input);
-      const Outcome o = RunDive(args, input);
+      const Outcome o = RunKelpoDive(args, input);
       const std::string label = encoding + " " + c.detail;
       EXPECT_EQ(o.status, 1) << label;
       EXPECT_EQ(o.out, "") << label;
@@ -323,7 +329,7 @@ TEST(KelpoDive, EachFailureIsOneLineThatSaysWhy) {
       {{"--help"}, 3, "cannot write to standard output: " + noSpace, "", "/dev/full"},
   };
   for (const Case& c : cases) {
-    const Outcome o = RunDive(c.args, c.input, c.outPath);
+    const Outcome o = RunKelpoDive(c.args, c.input, c.outPath);
     const std::string label = testing::PrintToString(c.args);
     EXPECT_EQ(o.status, c.status) << label;
     EXPECT_EQ(o.out, "") << label;
@@ -336,10 +342,10 @@ TEST(KelpoDive, EachFailureIsOneLineThatSaysWhy) {
 
 // What a newcomer is likely to type or to feed in works as expected.
 TEST(KelpoDive, HelpVersionAndTheFormsPeopleType) {
-  const Outcome help = RunDive({"--help"});
+  const Outcome help = RunKelpoDive({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: kelpo-dive", 0), 0u);
-  EXPECT_EQ(RunDive({"-h"}).out, help.out);
+  EXPECT_EQ(RunKelpoDive({"-h"}).out, help.out);
   // The usage text gives the engine's own ranges and initial values.
   for (const kelpo::SettingRule& rule : kelpo::kSettingRules) {
     const std::string line = std::string("--") + rule.name + " TEXT";
@@ -351,12 +357,12 @@ TEST(KelpoDive, HelpVersionAndTheFormsPeopleType) {
     EXPECT_NE(helpLine.find(range), std::string::npos) << helpLine;
   }
 
-  const Outcome version = RunDive({"--version"});
+  const Outcome version = RunKelpoDive({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "kelpo-dive " KELPO_VERSION "\n");
 
   const std::string phrase = "\xE3\x83\x8C\xE3\x83\x9C";  // ヌボ
-  const std::string plain = RunDive({"--seed", "6", phrase, "ab"}).out;
+  const std::string plain = RunKelpoDive({"--seed", "6", phrase, "ab"}).out;
   ASSERT_EQ(plain, kelpo::Utf8FromCp932(EngineTexts({"\x83\x6B\x83\x7B", "ab"}, 6, 1)));
   const std::string bomFile = ScratchPath("bom.txt");
   std::ofstream(bomFile, std::ios::binary) << "\xEF\xBB\xBF" << phrase << "\r\nab\r\n";
@@ -371,18 +377,18 @@ TEST(KelpoDive, HelpVersionAndTheFormsPeopleType) {
       {{"--seed", "6", "--phrases", "-"}, "\xEF\xBB\xBF" + phrase + "\nab\n"},
   };
   for (const Case& c : same) {
-    const Outcome o = RunDive(c.args, c.input);
+    const Outcome o = RunKelpoDive(c.args, c.input);
     EXPECT_EQ(o.status, 0) << testing::PrintToString(c.args) << o.err;
     EXPECT_EQ(o.out, plain) << testing::PrintToString(c.args);
   }
-  const Outcome upper = RunDive({"--seed", "6", "--encoding", "CP932", phrase, "ab"});
+  const Outcome upper = RunKelpoDive({"--seed", "6", "--encoding", "CP932", phrase, "ab"});
   EXPECT_EQ(upper.status, 0);
   EXPECT_EQ(upper.out, EngineTexts({"\x83\x6B\x83\x7B", "ab"}, 6, 1));
   std::remove(bomFile.c_str());
 }
 
 TEST(KelpoDive, OptionsEndAtDoubleDash) {
-  const Outcome dashed = RunDive({"--encoding=cp932", "--seed", "4", "--", "-x", "--width"});
+  const Outcome dashed = RunKelpoDive({"--encoding=cp932", "--seed", "4", "--", "-x", "--width"});
   EXPECT_EQ(dashed.status, 0);
   EXPECT_EQ(dashed.out, EngineTexts({"-x", "--width"}, 4, 1));
 }

@@ -10,6 +10,7 @@
 #include "kelpo/default_phrases.h"
 #include "kelpo/messages.h"
 #include "random.h"
+#include "run_state.h"
 #include "strokes.h"
 #include "test_support.h"
 
@@ -92,7 +93,9 @@ TEST_F(DiveTest, RefusalsReportTheFirstFailedCheckOnly) {
       {"60", "14", "3", {""}, nullptr},
   };
   for (const Case& c : cases) {
-    const DiveResult result = RunDive(c.width, c.height, c.breakage, c.phrases, 1000);
+    const DiveResult result = RunDiveOnTexts(
+        test::Texts({{"width", c.width}, {"height", c.height}, {"breakage", c.breakage}}),
+        c.phrases, 1000);
     const std::string label = c.width + "/" + c.height + "/" + c.breakage + " with " +
                               std::to_string(c.phrases.size()) + " phrases";
     if (c.message) {
@@ -105,12 +108,14 @@ TEST_F(DiveTest, RefusalsReportTheFirstFailedCheckOnly) {
 }
 
 TEST_F(DiveTest, ARefusedRunChangesOnlyTheSettingsAndTheSlotsItCopied) {
-  ASSERT_TRUE(RunDive("60", "14", "3", DefaultPhrases(), 1000).producedText);
+  ASSERT_TRUE(RunDiveOnTexts(test::Texts(), DefaultPhrases(), 1000).producedText);
   const std::string lastText = outputText;
   const auto grid = test::GridSnapshot();
   const std::int32_t counter = runCounter;
 
-  const DiveResult result = RunDive("40", "12", "5", {"zz", std::string(41, 'y'), "w"}, 1000);
+  const DiveResult result =
+      RunDiveOnTexts(test::Texts({{"width", "40"}, {"height", "12"}, {"breakage", "5"}}),
+                     {"zz", std::string(41, 'y'), "w"}, 1000);
   EXPECT_EQ(result.text, messages::kPhraseTooLong);
   EXPECT_EQ(runCounter, counter);
   EXPECT_EQ(outputText, lastText);
@@ -127,18 +132,18 @@ TEST_F(DiveTest, ARefusedRunChangesOnlyTheSettingsAndTheSlotsItCopied) {
 TEST_F(DiveTest, TooManyPhrasesCopiesNothing) {
   const auto table = PhraseTable;
   std::vector<std::string> many(300, "q");
-  EXPECT_EQ(RunDive("60", "14", "3", many, 1000).text, messages::kTooManyPhrases);
+  EXPECT_EQ(RunDiveOnTexts(test::Texts(), many, 1000).text, messages::kTooManyPhrases);
   EXPECT_EQ(std::memcmp(&table, &PhraseTable, sizeof table), 0);
   EXPECT_EQ(runCounter, 0);
 }
 
 TEST_F(DiveTest, ARefusalDoesNotUseUpTheSeed) {
   // The run after a refusal seeds as the refused run would have.
-  ASSERT_FALSE(RunDive("60", "14", "3", {"a", std::string(61, 'b')}, 5000).producedText);
-  const std::string afterRefusal(RunDive("60", "14", "3", DefaultPhrases(), 5000).text);
+  ASSERT_FALSE(RunDiveOnTexts(test::Texts(), {"a", std::string(61, 'b')}, 5000).producedText);
+  const std::string afterRefusal(RunDiveOnTexts(test::Texts(), DefaultPhrases(), 5000).text);
   test::ZeroEngineState();
   ResetDiveState();
-  EXPECT_EQ(RunDive("60", "14", "3", DefaultPhrases(), 5000).text, afterRefusal);
+  EXPECT_EQ(RunDiveOnTexts(test::Texts(), DefaultPhrases(), 5000).text, afterRefusal);
 }
 
 // The first T >= from whose seed T + counter draws a first value for which
@@ -170,7 +175,7 @@ TEST_F(DiveTest, RunCounterShiftsTheChoiceOfStroke) {
   const auto expectedFirst = GridAfterOneStroke(Down, t, phrase);
   test::ZeroEngineState();
   ResetDiveState();
-  ASSERT_TRUE(RunDive("60", "14", "3", {phrase}, t).producedText);
+  ASSERT_TRUE(RunDiveOnTexts(test::Texts(), {phrase}, t).producedText);
   EXPECT_EQ(test::GridSnapshot(), expectedFirst);
   EXPECT_EQ(runCounter, 1);
 
@@ -179,16 +184,18 @@ TEST_F(DiveTest, RunCounterShiftsTheChoiceOfStroke) {
   const auto expectedSecond = GridAfterOneStroke(DownRight, t2 + 1, phrase);
   test::ZeroEngineState();
   ResetDiveState();
-  ASSERT_TRUE(RunDive("60", "14", "3", {"z"}, 7).producedText);
+  ASSERT_TRUE(RunDiveOnTexts(test::Texts(), {"z"}, 7).producedText);
   std::memset(&DiveGrid, 0, sizeof DiveGrid);
-  ASSERT_TRUE(RunDive("60", "14", "3", {phrase}, t2).producedText);
+  ASSERT_TRUE(RunDiveOnTexts(test::Texts(), {phrase}, t2).producedText);
   EXPECT_EQ(test::GridSnapshot(), expectedSecond);
 }
 
 TEST_F(DiveTest, EveryTextHasHeightLinesOfWidthBytes) {
   for (const auto& [w, h] : std::vector<std::pair<int, int>>{{30, 10}, {100, 30}, {61, 17}}) {
-    const DiveResult result =
-        RunDive(std::to_string(w), std::to_string(h), "9", DefaultPhrases(), 77);
+    const DiveResult result = RunDiveOnTexts(
+        test::Texts(
+            {{"width", std::to_string(w)}, {"height", std::to_string(h)}, {"breakage", "9"}}),
+        DefaultPhrases(), 77);
     ASSERT_TRUE(result.producedText);
     std::size_t lines = 0;
     std::size_t start = 0;
@@ -236,13 +243,46 @@ TEST_F(DiveTest, GoldenRunsOfTheDefaultPhrases) {
       "　　　　ド　キ　　　し　　　　　　　　　　　 ｮ　　　　　　　\r\n"
       "　　　　　リ　ャスに　　　　　　　　　　　 ｳ　　　　　　　　\r\n"
       "　　　　　　　　　　　　　　　　　　　　　　　　　　　　　　\r\n");
-  const DiveResult one = RunDive("60", "14", "3", DefaultPhrases(), 1000);
+  const DiveResult one = RunDiveOnTexts(test::Texts(), DefaultPhrases(), 1000);
   ASSERT_TRUE(one.producedText);
   EXPECT_EQ(one.text, first);
-  const DiveResult two = RunDive("60", "14", "3", DefaultPhrases(), 1000);
+  const DiveResult two = RunDiveOnTexts(test::Texts(), DefaultPhrases(), 1000);
   ASSERT_TRUE(two.producedText);
   EXPECT_EQ(two.text, second);
   EXPECT_EQ(runCounter, 2);
+}
+
+// The run by three named texts is the table's entry with those texts in
+// their rows: the same results, the same state after them.
+TEST_F(DiveTest, RunDiveByNamedTextsIsTheTableEntry) {
+  const std::vector<std::string> tooLong = {"ab", std::string(41, 'c')};
+  struct Case {
+    const char *width, *height, *breakage;
+    std::vector<std::string> phrases;
+  };
+  const std::vector<Case> cases = {
+      {"40", "12", "5", DefaultPhrases()},  // each text in its own row
+      {"31", "29", "0", {"x", "yz"}},
+      {"40", "12", "5", tooLong},
+      {"60", "14", "10", tooLong},
+  };
+  for (const Case& c : cases) {
+    test::ZeroEngineState();
+    ResetDiveState();
+    const std::string byName(RunDive(c.width, c.height, c.breakage, c.phrases, 2000).text);
+    const Settings settings = DiveSettings;
+    const auto grid = test::GridSnapshot();
+    test::ZeroEngineState();
+    ResetDiveState();
+    const std::string byRow(
+        RunDiveOnTexts(
+            test::Texts({{"width", c.width}, {"height", c.height}, {"breakage", c.breakage}}),
+            c.phrases, 2000)
+            .text);
+    EXPECT_EQ(byName, byRow) << c.width << "/" << c.height << "/" << c.breakage;
+    EXPECT_EQ(std::memcmp(&settings, &DiveSettings, sizeof settings), 0);
+    EXPECT_EQ(test::GridSnapshot(), grid);
+  }
 }
 
 TEST_F(DiveTest, ResetDiveStateGivesTheDialogDefaults) {

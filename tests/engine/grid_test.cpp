@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kelpo/dive.h"
+#include "run_state.h"
 #include "test_support.h"
 
 namespace kelpo {
@@ -31,7 +32,9 @@ TEST_F(GridTest, ResetLaysOutTwoSpaceRunsAndLeavesTheRest) {
 
 TEST_F(GridTest, ResetAfterALargerRunKeepsItsBytes) {
   ResetDiveState();
-  ASSERT_TRUE(RunDive("100", "30", "3", test::DefaultPhrases(), 4321).producedText);
+  ASSERT_TRUE(RunDiveOnTexts(test::Texts({{"width", "100"}, {"height", "30"}}),
+                             test::DefaultPhrases(), 4321)
+                  .producedText);
   const auto before = test::GridSnapshot();
   ResetGrid(30, 10);
   for (int y = 0; y < 30; ++y) {

@@ -8,6 +8,7 @@
 #include "grid.h"
 #include "kelpo/dive.h"
 #include "random.h"
+#include "run_state.h"
 #include "test_support.h"
 
 namespace kelpo {

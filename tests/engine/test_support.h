@@ -8,6 +8,7 @@
 
 #include "engine_state.h"
 #include "phrase_lists.h"
+#include "setting_texts.h"
 
 namespace kelpo::test {
 

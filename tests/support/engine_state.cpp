@@ -6,6 +6,7 @@
 #include "grid.h"
 #include "kelpo/dive.h"
 #include "random.h"
+#include "run_state.h"
 
 namespace kelpo::test {
 

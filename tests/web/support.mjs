@@ -156,7 +156,10 @@ export function replay(starts) {
   };
   const parts = [];
   for (const s of starts) {
-    parts.push(field(s.time), field(s.width), field(s.height), field(s.breakage), field(s.phrases.length));
+    const settings = Object.entries(s).filter(([key]) => key !== 'time' && key !== 'phrases');
+    parts.push(field(s.time), field(settings.length));
+    for (const [name, text] of settings) parts.push(field(name), field(text));
+    parts.push(field(s.phrases.length));
     for (const p of s.phrases) parts.push(field(p));
   }
   const run = spawnSync(replayTool, [], { input: Buffer.concat(parts), maxBuffer: 1 << 24 });

@@ -1,8 +1,9 @@
 // The engine as the page sees it: plain C functions over the module's memory.
 // The page hands in UTF-8 (what TextEncoder gives) and takes back UTF-8 to
 // show and code page 932 bytes to save; the conversion between them is the
-// one every front end uses. One result buffer holds the latest answer, read
-// through kelpo_result_data/kelpo_result_size until the next call.
+// one every front end uses. The latest answer is held until the next call
+// that answers: its UTF-8 text (kelpo_result_data/kelpo_result_size) and,
+// when it has any, its code page 932 bytes (kelpo_result_cp932_data/size).
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "kelpo/dive.h"
 #include "kelpo/messages.h"
 #include "kelpo/settings.h"
+#include "run_state.h"
 
 #define KELPO_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -24,6 +26,8 @@ namespace {
 std::string result;                // UTF-8 text of the latest answer
 std::string resultCp932;           // its code page 932 bytes, when it has any
 std::vector<std::string> phrases;  // the next run's list, code page 932, top first
+// The next run's setting texts, code page 932, one a row of the settings table.
+std::string settingTexts[kelpo::kSettingCount];
 
 std::string_view View(const char* data, std::uint32_t size) { return std::string_view(data, size); }
 
@@ -121,6 +125,7 @@ KELPO_EXPORT(kelpo_to_cp932) std::uint32_t kelpo_to_cp932(const char* utf8, std:
 KELPO_EXPORT(kelpo_reset) void kelpo_reset() {
   kelpo::ResetDiveState();
   phrases.clear();
+  for (std::string& text : settingTexts) text.clear();
 }
 
 KELPO_EXPORT(kelpo_clear_phrases) void kelpo_clear_phrases() { phrases.clear(); }
@@ -129,16 +134,20 @@ KELPO_EXPORT(kelpo_add_phrase) void kelpo_add_phrase(const char* utf8, std::uint
   phrases.push_back(kelpo::Cp932FromUtf8(View(utf8, size)));
 }
 
-// One start on the phrases added since kelpo_clear_phrases, seeded with
-// calendarTime + the run counter, with the settings' texts in the table's
-// order. 1: the answer is the dive text; 0: it is the warning to show.
-KELPO_EXPORT(kelpo_run)
-int kelpo_run(const char* width, std::uint32_t widthSize, const char* height,
-              std::uint32_t heightSize, const char* breakage, std::uint32_t breakageSize,
-              std::uint32_t calendarTime) {
-  const kelpo::DiveResult run = kelpo::RunDive(
-      kelpo::Cp932FromUtf8(View(width, widthSize)), kelpo::Cp932FromUtf8(View(height, heightSize)),
-      kelpo::Cp932FromUtf8(View(breakage, breakageSize)), phrases, calendarTime);
+// The text of the setting in row index of the table for the next start; a
+// setting never given one starts empty. Out of range: nothing.
+KELPO_EXPORT(kelpo_set_setting)
+void kelpo_set_setting(int index, const char* utf8, std::uint32_t size) {
+  if (ValidSetting(index)) settingTexts[index] = kelpo::Cp932FromUtf8(View(utf8, size));
+}
+
+// One start on the phrases added since kelpo_clear_phrases and the setting
+// texts set, seeded with calendarTime + the run counter. 1: the answer is
+// the dive text; 0: it is the warning to show.
+KELPO_EXPORT(kelpo_run) int kelpo_run(std::uint32_t calendarTime) {
+  kelpo::SettingTexts texts;
+  for (int i = 0; i < kelpo::kSettingCount; ++i) texts[i] = settingTexts[i];
+  const kelpo::DiveResult run = kelpo::RunDiveOnTexts(texts, phrases, calendarTime);
   Answer(run.text);
   return run.producedText ? 1 : 0;
 }

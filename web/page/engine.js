@@ -132,9 +132,8 @@ export class Engine {
       if (typeof start[rule.name] !== 'string') throw new TypeError(`a start without its ${rule.name}`);
       return start[rule.name];
     });
-    return this.#withTexts(texts, (placed) => {
-      const ok = w.kelpo_run(...placed.flatMap((t) => [t.pointer, t.size]), start.time >>> 0) === 1;
-      return { ok, text: this.#text(), bytes: this.#cp932() };
-    });
+    this.#withTexts(texts, (placed) => placed.forEach((t, i) => w.kelpo_set_setting(i, t.pointer, t.size)));
+    const ok = w.kelpo_run(start.time >>> 0) === 1;
+    return { ok, text: this.#text(), bytes: this.#cp932() };
   }
 }

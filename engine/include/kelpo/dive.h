@@ -1,15 +1,14 @@
-// The dive run: checks the three setting texts and the phrase list, lays
-// every phrase on the grid and renders it. Texts are code page 932 bytes.
-// Not re-entrant: the run state (kelpo/run_state.h) is process-global and
-// exists once.
+// The dive run: checks the setting texts and the phrase list, lays every
+// phrase on the grid and renders it. Texts are code page 932 bytes. Not
+// re-entrant: the run state is process-global and exists once.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "kelpo/run_state.h"
 #include "kelpo/settings.h"
 
 namespace kelpo {
@@ -27,8 +26,21 @@ void ResetDiveState();
 // Seconds since 1970-01-01 UTC, modulo 2^32: the time part of a run's seed.
 std::uint32_t CurrentCalendarTime();
 
-// One run seeded with calendarTime + runCounter. A phrase is its bytes up to
-// its first NUL, as in a C string.
+// One text for each row of kSettingRules, in its order.
+using SettingTexts = std::array<std::string_view, kSettingCount>;
+
+// One run seeded with calendarTime + the run counter, the settings' texts
+// in the table's order. A phrase is its bytes up to its first NUL, as in a
+// C string. What every front end calls: a new setting is a new row, not a
+// new argument.
+DiveResult RunDiveOnTexts(const SettingTexts& settingTexts, const std::vector<std::string>& phrases,
+                          std::uint32_t calendarTime);
+
+// The same, seeded from the clock.
+DiveResult RunDiveOnTexts(const SettingTexts& settingTexts,
+                          const std::vector<std::string>& phrases);
+
+// The run by its three named texts; any other setting at its initial value.
 DiveResult RunDive(std::string_view widthText, std::string_view heightText,
                    std::string_view breakageText, const std::vector<std::string>& phrases,
                    std::uint32_t calendarTime);

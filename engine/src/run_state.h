@@ -1,18 +1,16 @@
 // The run state that every part of the engine reads or writes: process-global,
 // existing once, zero at process start. What a run leaves here is part of
-// what the next run finds.
+// what the next run finds. The engine's own, and the tests' and the page's
+// module's, which look inside it; the dialog and kelpo-dive see only what a
+// run returns.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace kelpo {
+#include "kelpo/settings.h"
 
-struct Settings {
-  std::int32_t width;
-  std::int32_t height;
-  std::int32_t breakage;
-};
+namespace kelpo {
 
 extern Settings DiveSettings;
 extern std::int32_t runCounter;  // runs past all checks since ResetDiveState

@@ -1,0 +1,30 @@
+// For tests, the fuzzer and the benchmark: the setting texts of a run, by
+// setting name, as a front end hands them to RunDiveOnTexts.
+#pragma once
+
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "kelpo/dive.h"
+
+namespace kelpo::test {
+
+// Each setting's initial value in decimal, but the named ones as given; an
+// unknown name throws. Holds its texts: use it within one expression.
+class Texts {
+ public:
+  Texts(std::initializer_list<std::pair<std::string_view, std::string>> named = {});
+  Texts(const Texts&) = delete;
+  Texts& operator=(const Texts&) = delete;
+
+  operator const SettingTexts&() const { return views_; }
+
+ private:
+  std::array<std::string, kSettingCount> texts_;
+  SettingTexts views_;
+};
+
+}  // namespace kelpo::test
