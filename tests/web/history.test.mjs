@@ -23,10 +23,11 @@ const rules = [
   { name: 'breakage', initial: 3 },
 ];
 const start = (over) => ({ time: 1000, width: '60', height: '14', breakage: '3', phrases, ...over });
-// A link of the first version, and of today's with its check.
+// A link of the first version, and of a later one (the second by default)
+// with its check.
 const packOld = (rows) => '1.' + deflateRawSync(Buffer.from(JSON.stringify(rows))).toString('base64url');
-function pack(rows, { check } = {}) {
-  const mark = `${LINK_VERSION}.`;
+function pack(rows, { check, version = 2 } = {}) {
+  const mark = `${version}.`;
   const packed = deflateRawSync(Buffer.from(JSON.stringify(rows)));
   const tail = Buffer.alloc(4);
   tail.writeUInt32LE(check ?? crc32(Buffer.concat([Buffer.from(mark), packed])));
@@ -54,7 +55,15 @@ test('a history comes back as it went in, lone surrogates and all', async () => 
 });
 
 test('links of earlier versions still open to their histories', async () => {
-  for (const { fragment, starts } of OLD_LINKS) assert.deepEqual(await decodeHistory(fragment), starts);
+  assert.deepEqual(
+    OLD_LINKS.map(({ fragment }) => fragment.split('.')[0]),
+    Array.from({ length: LINK_VERSION - 1 }, (_, i) => String(i + 1)),
+    'a fixture for every earlier version',
+  );
+  for (const { fragment, starts } of OLD_LINKS) {
+    assert.deepEqual(await decodeHistory(fragment), starts);
+    assert.deepEqual(await decodeHistory(fragment, rules), starts);
+  }
   // Any history in the first version's form, too.
   const rows = [1, [5, '60', '14', '3', ['a']], [6, '61', '14', '3']];
   assert.deepEqual(await decodeHistory(packOld(rows)), [
@@ -87,7 +96,31 @@ test('a link with one character changed is refused or reads as the same history'
   }
 });
 
+// Links name their settings, so the engine's table may grow or shrink
+// under an old link.
+test("a link opens with the engine's settings: one it lacks at its initial value, one it has no more dropped", async () => {
+  const more = [...rules, { name: 'depth', initial: 5 }];
+  for (const { fragment, starts } of OLD_LINKS) {
+    assert.deepEqual(
+      await decodeHistory(fragment, more),
+      starts.map((s) => ({ ...s, depth: '5', phrases: s.phrases })),
+    );
+  }
+  const deep = [start({ depth: '7' }), start({ time: 1001, depth: '' })];
+  const fragment = await encodeHistory(deep);
+  assert.deepEqual(await decodeHistory(fragment), deep);
+  assert.deepEqual(await decodeHistory(fragment, more), deep);
+  assert.deepEqual(await decodeHistory(fragment, rules), [start(), start({ time: 1001 })]);
+  // Names, not places: a link that lists its settings in another order.
+  const reordered = pack({ settings: ['breakage', 'width'], starts: [[9, ['0', '33'], ['x']]] }, { version: 3 });
+  assert.deepEqual(await decodeHistory(reordered, rules), [
+    start({ time: 9, width: '33', breakage: '0', phrases: ['x'] }),
+  ]);
+});
+
 test('links that are not histories are refused', async () => {
+  const named = (history, options) => pack(history, { version: 3, ...options });
+  const names = ['width', 'height', 'breakage'];
   const refused = [
     '',
     '.',
@@ -119,6 +152,23 @@ test('links that are not histories are refused', async () => {
     // Unpacks too far.
     '1.' + deflateRawSync(Buffer.alloc(5 * 1024 * 1024, 32)).toString('base64url'),
     pack(' '.repeat(5 * 1024 * 1024)),
+    named([]),
+    named({ settings: names }),
+    named({ settings: names, starts: [] }),
+    named({ settings: names, starts: [[1, ['60', '14', '3'], []]], more: 1 }),
+    named({ settings: names, starts: [[1, ['60', '14', '3'], []]] }, { check: 0 }),
+    pack({ settings: names, starts: [[1, ['60', '14', '3'], []]] }), // another version's mark
+    named({ settings: names, starts: [[1, ['60', '14'], []]] }),
+    named({ settings: names, starts: [[1, ['60', '14', 3], []]] }),
+    named({ settings: names, starts: [[1, '60', '14', '3', []]] }),
+    named({ settings: names, starts: [[1, ['60', '14', '3']]] }), // no list to repeat
+    named({ settings: names, starts: [[1, ['60', '14', '3'], [], 'extra']] }),
+    named({ settings: ['width', 'width', 'breakage'], starts: [[1, ['60', '14', '3'], []]] }),
+    named({ settings: ['width', 'time', 'breakage'], starts: [[1, ['60', '14', '3'], []]] }),
+    named({ settings: ['width', 'phrases', 'breakage'], starts: [[1, ['60', '14', '3'], []]] }),
+    named({ settings: ['width', '__proto__', 'breakage'], starts: [[1, ['60', '14', '3'], []]] }),
+    named({ settings: ['width', 7, 'breakage'], starts: [[1, ['60', '14', '3'], []]] }),
+    named({ settings: 'width', starts: [[1, ['60', '14', '3'], []]] }),
   ];
   for (const fragment of refused) {
     await assert.rejects(decodeHistory(fragment), undefined, fragment.slice(0, 60));

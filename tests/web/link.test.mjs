@@ -102,10 +102,11 @@ describe('the link and the command line', () => {
     await context.close();
     // Every start is in it, the refused one too; an unchanged list is not repeated.
     const packed = Buffer.from(link.split(`#${LINK_VERSION}.`)[1], 'base64url');
-    const rows = JSON.parse(inflateRawSync(packed.subarray(0, -4)));
+    const history = JSON.parse(inflateRawSync(packed.subarray(0, -4)));
+    assert.deepEqual(history.settings, ['width', 'height', 'breakage']);
     assert.deepEqual(
-      rows.map((row) => row.length),
-      [5, 4, 5, 5, 4],
+      history.starts.map((row) => row.length),
+      [3, 2, 3, 3, 2],
     );
 
     const other = await openLink(link);
@@ -191,7 +192,15 @@ describe('the link and the command line', () => {
         assert.equal(await read.warning(page), null);
         assert.deepEqual((await download(page, '#save-sjis')).bytes, replay(starts), fragment);
         // Its link is made again in today's version, for the same history.
-        assert.match(await linkOf(page), new RegExp(`#${LINK_VERSION}\\.`));
+        const again = await linkOf(page);
+        assert.match(again, new RegExp(`#${LINK_VERSION}\\.`));
+        // Its list and settings are on offer as the link left them.
+        const last = starts[starts.length - 1];
+        await page.click('#take-link-form');
+        assert.deepEqual(await read.settings(page), [last.width, last.height, last.breakage], fragment);
+        assert.deepEqual(await read.phrases(page), last.phrases, fragment);
+        const { page: reopened } = await openPage(session.browser, again, { context });
+        assert.deepEqual((await download(reopened, '#save-sjis')).bytes, replay(starts), again);
         assert.deepEqual(errors, []);
         await context.close();
       }

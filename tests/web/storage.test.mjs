@@ -6,12 +6,16 @@ import { describe, test } from 'node:test';
 
 import { encodeHistory } from '../../web/page/history.js';
 import { download, openPage, read, replay, setClock, start, useBrowserAndServer } from './support.mjs';
+import { OLD_FORMS } from './old-form.mjs';
 
 const session = useBrowserAndServer();
 
 const KEY = 'kelpo.form';
 const stored = (page, key = KEY) => page.evaluate((k) => localStorage.getItem(k), key);
-const formOf = (settings, phrases) => JSON.stringify({ version: 1, settings, phrases });
+// Today's form, the settings given in the order of the number boxes.
+const NAMES = ['width', 'height', 'breakage'];
+const formOf = (settings, phrases) =>
+  JSON.stringify({ version: 2, settings: Object.fromEntries(settings.map((t, i) => [NAMES[i], t])), phrases });
 
 // A context whose storage holds these items before the page first opens.
 async function contextWith(items) {
@@ -33,8 +37,12 @@ describe('the form in storage', () => {
   test('unreadable stored data is kept under a key of its own and the visitor told', async () => {
     const unreadable = [
       '{"version":1,"settings":["60","14"',
-      formOf(['60', '14', '3'], ['ok']).replace('"version":1', '"version":2'),
-      formOf(['60', '14'], ['ok']),
+      formOf(['60', '14', '3'], ['ok']).replace('"version":2', '"version":3'),
+      '{"version":1,"settings":["60","14"],"phrases":["ok"]}',
+      '{"version":1,"settings":{"width":"60","height":"14","breakage":"3"},"phrases":["ok"]}',
+      '{"version":2,"settings":["60","14","3"],"phrases":["ok"]}',
+      '{"version":2,"settings":{"width":60},"phrases":["ok"]}',
+      '{"settings":{"width":"60"},"phrases":["ok"]}',
       formOf(['60', '14', '3'], ['ok', 7]),
       '"just a string"',
     ];
@@ -60,10 +68,50 @@ describe('the form in storage', () => {
     }
   });
 
+  test('a form stored by an earlier page opens with the same list and settings', async () => {
+    assert.deepEqual(
+      OLD_FORMS.map((form) => form.version),
+      [1],
+      'a fixture for every earlier version',
+    );
+    for (const form of OLD_FORMS) {
+      const context = await contextWith({ [KEY]: form.text });
+      const { page } = await openPage(session.browser, session.server.url, { context });
+      assert.deepEqual(await read.settings(page), form.settings, form.text);
+      assert.deepEqual(await read.phrases(page), form.phrases, form.text);
+      assert.equal(await page.isVisible('#notice-storage'), false);
+      // Saved again in today's form, which opens the same.
+      await add(page, '新しい');
+      assert.equal(JSON.parse(await stored(page)).version, 2);
+      await page.reload();
+      await page.waitForSelector('html[data-ready]');
+      assert.deepEqual(await read.settings(page), form.settings);
+      assert.deepEqual(await read.phrases(page), ['新しい', ...form.phrases]);
+      await context.close();
+    }
+  });
+
+  test('a stored form names its settings: one it lacks opens at its initial value, one unknown is dropped', async () => {
+    const cases = [
+      { settings: { width: '70', breakage: '9' }, shown: ['70', '14', '9'] },
+      { settings: { height: '20', width: '31', depth: '4' }, shown: ['31', '20', '3'] },
+      { settings: {}, shown: ['60', '14', '3'] },
+    ];
+    for (const c of cases) {
+      const text = JSON.stringify({ version: 2, settings: c.settings, phrases: ['ぬるぽ'] });
+      const context = await contextWith({ [KEY]: text });
+      const { page } = await openPage(session.browser, session.server.url, { context });
+      assert.deepEqual(await read.settings(page), c.shown, text);
+      assert.deepEqual(await read.phrases(page), ['ぬるぽ'], text);
+      assert.equal(await page.isVisible('#notice-storage'), false);
+      await context.close();
+    }
+  });
+
   test('what another tab saved and this one cannot read is kept aside before this one saves', async () => {
     const context = await session.browser.newContext();
     const { page } = await openPage(session.browser, session.server.url, { context });
-    const later = formOf(['60', '14', '3'], ['x']).replace('"version":1', '"version":9');
+    const later = formOf(['60', '14', '3'], ['x']).replace('"version":2', '"version":9');
     // Written as another tab would (a write in the same tab raises no event).
     await page.evaluate((text) => localStorage.setItem('kelpo.form', text), later);
     await add(page, 'このタブ');
@@ -94,8 +142,8 @@ describe('the form in storage', () => {
       both.filter((p) => p !== '一つ目のタブ'),
     );
     assert.deepEqual(JSON.parse(await stored(one)), {
-      version: 1,
-      settings: ['70', '14', '3'],
+      version: 2,
+      settings: { width: '70', height: '14', breakage: '3' },
       phrases: both.filter((p) => p !== '一つ目のタブ'),
     });
     await context.close();
@@ -111,8 +159,8 @@ describe('the form in storage', () => {
     await two.waitForSelector('html[data-ready]');
     await one.evaluate(() => {
       const form = JSON.parse(localStorage.getItem('kelpo.form') ?? 'null') ?? {
-        version: 1,
-        settings: ['60', '14', '3'],
+        version: 2,
+        settings: { width: '60', height: '14', breakage: '3' },
         phrases: [...document.querySelectorAll('#phrases li')].map((li) => li.textContent),
       };
       form.phrases.unshift('よそのタブ');

@@ -107,8 +107,9 @@ export async function setPhrases(page, phrases) {
 // button, then the items written to storage and the page reloaded).
 export async function loadPhrases(page, phrases) {
   await page.evaluate((list) => {
-    const settings = [...document.querySelectorAll('#width, #height, #breakage')].map((b) => b.value);
-    localStorage.setItem('kelpo.form', JSON.stringify({ version: 1, settings, phrases: list }));
+    const boxes = document.querySelectorAll('#settings input');
+    const settings = Object.fromEntries([...boxes].map((box) => [box.id, box.value]));
+    localStorage.setItem('kelpo.form', JSON.stringify({ version: 2, settings, phrases: list }));
   }, phrases);
   await page.reload();
   await page.waitForSelector('html[data-ready]');

@@ -31,9 +31,11 @@ export function buildSettings(onEnter) {
 // A start's setting texts, under the rules' names, as the boxes hold them.
 export const settingTexts = () => Object.fromEntries(state.rules.map((rule, i) => [rule.name, ui.settings[i].value]));
 
-// The form: {version: 1, settings: [texts], phrases: [texts]}. Beside it the
-// visitor's own form while a link's is in use, and stored data this page
-// could not read, kept rather than overwritten.
+// The form, as stored: {version: 2, settings: {name: text}, phrases: [texts]},
+// each setting under its name in the engine's table. Each version ever
+// written keeps its reader (FORM_READERS). Beside it the visitor's own form
+// while a link's is in use, and stored data this page could not read, kept
+// rather than overwritten.
 const OWN_KEY = 'kelpo.form.own';
 const UNREADABLE_KEY = 'kelpo.form.unreadable';
 
@@ -61,19 +63,44 @@ function dropStored(key) {
   }
 }
 
-// A stored form's {settings, phrases}, or null when the text is not one.
+const FORM_VERSION = 2;
+const isTexts = (list) => Array.isArray(list) && list.every((t) => typeof t === 'string');
+// Version 1 held the three settings there were then, by position.
+const FIRST_FORM_SETTINGS = ['width', 'height', 'breakage'];
+
+// Each version's reader: the settings by name, or null when the form is not
+// one of that version.
+const FORM_READERS = new Map([
+  [
+    1,
+    (form) =>
+      isTexts(form.settings) && form.settings.length === FIRST_FORM_SETTINGS.length
+        ? Object.fromEntries(FIRST_FORM_SETTINGS.map((name, i) => [name, form.settings[i]]))
+        : null,
+  ],
+  [
+    2,
+    (form) => {
+      const named = form.settings;
+      if (!named || typeof named !== 'object' || Array.isArray(named)) return null;
+      return Object.values(named).every((t) => typeof t === 'string') ? named : null;
+    },
+  ],
+]);
+
+// A stored form's {settings: [texts in the table's order], phrases}, or null
+// when the text is not one. A setting the form lacks (one added since it was
+// saved) takes its initial value; one the engine no longer has is dropped.
 function parseForm(text) {
   try {
     const form = JSON.parse(text);
-    const texts = (list) => Array.isArray(list) && list.every((t) => typeof t === 'string');
-    if (
-      form &&
-      form.version === 1 &&
-      texts(form.settings) &&
-      form.settings.length === ui.settings.length &&
-      texts(form.phrases)
-    ) {
-      return { settings: form.settings, phrases: form.phrases };
+    const read = form && typeof form === 'object' ? FORM_READERS.get(form.version) : undefined;
+    const named = read ? read(form) : null;
+    if (named && isTexts(form.phrases)) {
+      const settings = state.rules.map(({ name, initial }) =>
+        Object.hasOwn(named, name) ? named[name] : String(initial),
+      );
+      return { settings, phrases: form.phrases };
     }
   } catch {
     // Not JSON: not a form.
@@ -83,8 +110,8 @@ function parseForm(text) {
 
 const formText = () =>
   JSON.stringify({
-    version: 1,
-    settings: ui.settings.map((box) => box.value),
+    version: FORM_VERSION,
+    settings: Object.fromEntries(state.rules.map((rule, i) => [rule.name, ui.settings[i].value])),
     phrases: state.phrases,
   });
 

@@ -1,26 +1,30 @@
 // The page's history of starts, as a link and as a kelpo-dive command line.
 //
-// A start is {time, width, height, breakage, phrases}: the time part of its
-// seed and the texts exactly as the engine got them. A dive depends on every
-// start before it (the run counter, the canvas beyond the active area, the
-// phrase slots), so a link carries them all, and opening it replays them on
-// a fresh engine.
+// A start is {time, phrases} and the texts of the engine's settings, each
+// under its setting's name: the time part of its seed and the texts exactly
+// as the engine got them. A dive depends on every start before it (the run
+// counter, the canvas beyond the active area, the phrase slots), so a link
+// carries them all, and opening it replays them on a fresh engine.
 //
 // The link's fragment is its version, ".", and that version's form. Links
 // are made in the newest version only; each version keeps its decoder, so a
-// link made once opens for good. Rows are [time, width, height, breakage,
-// phrases?], where a start whose phrase list equals the previous one leaves
-// it out.
-//   1: base64url of the raw-deflated UTF-8 JSON of [1, row, ...]
-//   2: base64url of the raw-deflated UTF-8 JSON of [row, ...], then the
-//      CRC-32 of the mark ("2.") and the deflated bytes (4 bytes, least
-//      significant first). One changed character changes bits of two
+// link made once opens for good. A start whose phrase list equals the
+// previous one leaves it out.
+//   1: base64url of the raw-deflated UTF-8 JSON of [1, row, ...], each row
+//      [time, width, height, breakage, phrases?]
+//   2: base64url of the raw-deflated UTF-8 JSON of [row, ...], rows as in 1,
+//      then the CRC-32 of the mark ("2.") and the deflated bytes (4 bytes,
+//      least significant first). One changed character changes bits of two
 //      neighbouring bytes at most, which CRC-32 always sees: a damaged link
 //      is refused, never read as another history, nor as another version.
+//   3: as 2 (mark "3."), of {"settings": [name, ...], "starts": [row, ...]},
+//      each row [time, [text, ...], phrases?] with the texts in the order of
+//      the names: a setting the engine gains later opens at its initial
+//      value, one it no longer has is dropped.
 
 import { crc32 } from './crc32.js';
 
-export const LINK_VERSION = 2;
+export const LINK_VERSION = 3;
 // What browsers and the places people paste links into take.
 export const MAX_LINK_LENGTH = 8192;
 // A crafted link may not unpack into more than this, nor ask for more
@@ -97,38 +101,78 @@ const deflate = (bytes) => pipe(bytes, new CompressionStream('deflate-raw'), Inf
 const inflate = (bytes) => pipe(bytes, new DecompressionStream('deflate-raw'), MAX_UNPACKED);
 const fromJson = (bytes) => JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes));
 
-function rowsOf(starts) {
+// The setting names of a start: all but its time and phrases.
+const settingNames = (start) => Object.keys(start).filter((key) => key !== 'time' && key !== 'phrases');
+const isText = (value) => typeof value === 'string';
+// As kelpo-dive spells its options.
+const isSettingName = (name) => isText(name) && /^[a-z][a-z0-9-]*$/.test(name) && name !== 'time' && name !== 'phrases';
+
+function historyOf(starts) {
+  const names = starts.length > 0 ? settingNames(starts[0]) : [];
   let previous = null;
-  return starts.map((s) => {
-    const row = [s.time >>> 0, s.width, s.height, s.breakage];
+  const rows = starts.map((s) => {
+    const texts = names.map((name) => {
+      if (!isText(s[name])) throw new TypeError(`a start without its ${name}`);
+      return s[name];
+    });
+    const row = [s.time >>> 0, texts];
     if (!previous || !sameList(previous, s.phrases)) row.push(s.phrases);
     previous = s.phrases;
     return row;
   });
+  return { settings: names, starts: rows };
 }
 
-const isText = (value) => typeof value === 'string';
-
-function startsOf(rows) {
+// Rows of [time, [setting texts in the order of names], phrases?] to starts.
+function startsOf(rows, names) {
   if (!Array.isArray(rows) || rows.length < 1) throw new Error('not a history');
   if (rows.length > MAX_STARTS) throw new Error('too many starts');
   const starts = [];
   let previous = null;
   for (const row of rows) {
-    if (!Array.isArray(row) || (row.length !== 4 && row.length !== 5)) throw new Error('bad start');
-    const [time, width, height, breakage, listed] = row;
+    if (!Array.isArray(row) || (row.length !== 2 && row.length !== 3)) throw new Error('bad start');
+    const [time, texts, listed] = row;
     if (!Number.isInteger(time) || time < 0 || time > 0xffffffff) throw new Error('bad time');
-    if (![width, height, breakage].every(isText)) throw new Error('bad setting');
+    if (!Array.isArray(texts) || texts.length !== names.length || !texts.every(isText)) {
+      throw new Error('bad setting');
+    }
     let phrases = previous;
-    if (row.length === 5) {
+    if (row.length === 3) {
       if (!Array.isArray(listed) || !listed.every(isText)) throw new Error('bad list');
       phrases = listed;
     }
     if (!phrases) throw new Error('no list');
-    starts.push({ time, width, height, breakage, phrases });
+    starts.push({ time, ...Object.fromEntries(names.map((name, i) => [name, texts[i]])), phrases });
     previous = phrases;
   }
   return starts;
+}
+
+// Versions 1 and 2 hold the three settings there were then, by position.
+const FIRST_LINK_SETTINGS = ['width', 'height', 'breakage'];
+function startsOfFirstRows(rows) {
+  if (!Array.isArray(rows)) throw new Error('not a history');
+  return startsOf(
+    rows.map((row) => {
+      if (!Array.isArray(row) || (row.length !== 4 && row.length !== 5)) throw new Error('bad start');
+      return [row[0], row.slice(1, 4), ...row.slice(4)];
+    }),
+    FIRST_LINK_SETTINGS,
+  );
+}
+
+function startsOfNamed(history) {
+  if (
+    !history ||
+    typeof history !== 'object' ||
+    !Array.isArray(history.settings) ||
+    Object.keys(history).length !== 2
+  ) {
+    throw new Error('not a history');
+  }
+  const names = history.settings;
+  if (!names.every(isSettingName) || new Set(names).size !== names.length) throw new Error('bad setting name');
+  return startsOf(history.starts, names);
 }
 
 // Each version's form, from the text after its mark to the starts.
@@ -138,23 +182,32 @@ const DECODERS = new Map([
     async (form) => {
       const rows = fromJson(await inflate(fromBase64url(form)));
       if (!Array.isArray(rows) || rows[0] !== 1) throw new Error('not a history');
-      return startsOf(rows.slice(1));
+      return startsOfFirstRows(rows.slice(1));
     },
   ],
-  ['2', async (form) => startsOf(fromJson(await inflate(checked('2.', form))))],
+  ['2', async (form) => startsOfFirstRows(fromJson(await inflate(checked('2.', form))))],
+  ['3', async (form) => startsOfNamed(fromJson(await inflate(checked('3.', form))))],
 ]);
 
 export async function encodeHistory(starts) {
-  const packed = await deflate(new TextEncoder().encode(JSON.stringify(rowsOf(starts))));
+  const packed = await deflate(new TextEncoder().encode(JSON.stringify(historyOf(starts))));
   return withCheck(`${LINK_VERSION}.`, packed);
 }
 
-// The starts a fragment (without "#") holds; throws on anything else.
-export async function decodeHistory(fragment) {
+// The starts a fragment (without "#") holds; throws on anything else. Given
+// the engine's settings table, each start has exactly its settings: one the
+// link lacks at its initial value.
+export async function decodeHistory(fragment, rules = null) {
   const dot = fragment.indexOf('.');
   const decode = dot > 0 ? DECODERS.get(fragment.slice(0, dot)) : undefined;
   if (!decode) throw new Error('unknown link');
-  return decode(fragment.slice(dot + 1));
+  const starts = await decode(fragment.slice(dot + 1));
+  if (!rules) return starts;
+  return starts.map((s) => ({
+    time: s.time,
+    ...Object.fromEntries(rules.map(({ name, initial }) => [name, Object.hasOwn(s, name) ? s[name] : String(initial)])),
+    phrases: s.phrases,
+  }));
 }
 
 // Control characters in a word: a one-line box drops line breaks, and a

@@ -106,7 +106,7 @@ ui.help.addEventListener('click', () => warn(state.texts['help-message']));
 async function openLink(fragment) {
   let starts;
   try {
-    starts = await decodeHistory(fragment);
+    starts = await decodeHistory(fragment, state.rules);
   } catch {
     warn('このリンクは読めませんでした。');
     return;
