@@ -1,53 +1,207 @@
 #include "phrase_source.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "kelpo/codepage.h"
 #include "kelpo/default_phrases.h"
+#include "kelpo/dive.h"
+#include "kelpo/settings.h"
 
 namespace kelpo::cli {
 namespace {
 
-// Reads all of `fd`; false with errno set on a read error (a folder gives
-// EISDIR here).
-bool ReadAll(int fd, std::string& content) {
-  char buffer[65536];
+constexpr std::size_t kReadSize = 65536;
+
+// Whether the run gets past its setting checks, so that the phrases matter.
+bool SettingsInRange(const Options& options) {
+  for (int s = 0; s < kSettingCount; ++s) {
+    // What the engine will be given (a text that is not UTF-8 is refused
+    // later, after the phrases, as before).
+    const std::int32_t value = ParseSetting(Cp932FromUtf8(options.settingTexts[s]));
+    if (!IsInRange(kSettingRules[s], value)) return false;
+  }
+  return true;
+}
+
+// Where the last whole UTF-8 character of `text` ends: a character cut by
+// the end of a read is finished by the next.
+std::size_t WholeCharactersEnd(std::string_view text) {
+  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;
+    const std::size_t need = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return need > back ? text.size() - back : text.size();
+  }
+  return text.size();
+}
+
+// read() without EINTR.
+ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
   for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      content.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      return true;
-    } else if (errno != EINTR) {
-      return false;
+    const ssize_t n = read(fd, buffer, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+// The lines of a File or of StandardInput, read only when `read` (else the
+// input is only opened, so that a name that cannot be read is named all the
+// same).
+bool ReadLines(PhraseList& list, bool utf8, bool read, std::size_t width, std::string& error) {
+  const PhraseOrigin& origin = list.origin;
+  const bool fromStdin = origin.kind == PhraseOrigin::Kind::StandardInput;
+  const int fd = fromStdin ? STDIN_FILENO : open(origin.path.c_str(), O_RDONLY | O_CLOEXEC);
+  auto closeFile = [&] {
+    if (fd >= 0 && !fromStdin) close(fd);
+  };
+  auto fail = [&](int reason) {
+    error = "cannot read phrases from " + origin.Name() + ": " + std::strerror(reason);
+    closeFile();
+    return false;
+  };
+  if (fd < 0) return fail(errno);
+  struct stat status;
+  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) return fail(EISDIR);
+  if (!read) {
+    closeFile();
+    return true;
+  }
+
+  LineReader lines(list, utf8, width);
+  char buffer[kReadSize];
+  for (;;) {
+    const ssize_t n = ReadSome(fd, buffer, sizeof buffer);
+    if (n < 0) return fail(errno);
+    const bool more =
+        n == 0 ? lines.End(error)
+               : lines.Take(std::string_view(buffer, static_cast<std::size_t>(n)), error);
+    if (n == 0 || !more) {
+      closeFile();
+      return error.empty();
     }
   }
 }
 
-// The lines of a File or of StandardInput; a byte-order mark in front goes
-// when `utf8`.
-bool ReadLines(const PhraseOrigin& origin, bool utf8, std::vector<std::string>& lines,
-               std::string& error) {
-  const bool fromStdin = origin.kind == PhraseOrigin::Kind::StandardInput;
-  std::string content;
-  const int fd = fromStdin ? STDIN_FILENO : open(origin.path.c_str(), O_RDONLY | O_CLOEXEC);
-  const bool ok = fd >= 0 && ReadAll(fd, content);
-  const int reason = errno;
-  if (fd >= 0 && !fromStdin) close(fd);
-  if (!ok) {
-    error = "cannot read phrases from " + origin.Name() + ": " + std::strerror(reason);
+}  // namespace
+
+LineReader::LineReader(PhraseList& list, bool utf8, std::size_t width)
+    : list_(list), utf8_(utf8), width_(width) {}
+
+bool LineReader::Take(std::string_view bytes, std::string& error) {
+  if (!startSeen_) {
+    const std::size_t taken = std::min(bytes.size(), 3 - start_.size());
+    start_.append(bytes.substr(0, taken));
+    bytes.remove_prefix(taken);
+    if (start_.size() < 3) return true;
+    if (!TakeStart(error)) return false;
+  }
+  return TakeLines(bytes, error);
+}
+
+bool LineReader::End(std::string& error) {
+  if (!startSeen_ && !TakeStart(error)) return false;
+  if (!started_) return true;
+  if (pendingCr_ && !AddContent("\r", error)) return false;
+  return FinishLine(error);
+}
+
+bool LineReader::TakeStart(std::string& error) {
+  startSeen_ = true;
+  std::string_view start = start_;
+  if (start.rfind("\xFF\xFE", 0) == 0 || start.rfind("\xFE\xFF", 0) == 0) {
+    error = list_.origin.Name() + " is UTF-16; save it as " +
+            (utf8_ ? "UTF-8" : "Shift-JIS for --encoding cp932");
     return false;
   }
-  if (utf8 && content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);  // as Notepad saves it
-  lines = SplitLines(content);
+  if (utf8_ && start == "\xEF\xBB\xBF") return true;  // as Notepad saves it
+  return TakeLines(start, error);
+}
+
+bool LineReader::TakeLines(std::string_view bytes, std::string& error) {
+  while (!bytes.empty()) {
+    if (list_.phrases.size() == static_cast<std::size_t>(kMaxPhrases)) {
+      // One more line is all the engine's count check needs to know.
+      list_.phrases.emplace_back();
+      list_.lengths.push_back(0);
+      list_.totalKnown = false;
+      return false;
+    }
+    started_ = true;
+    if (pendingCr_) {
+      pendingCr_ = false;
+      if (bytes.front() != '\n' && !AddContent("\r", error)) return false;
+    }
+    const std::size_t newline = bytes.find('\n');
+    std::string_view content = bytes.substr(0, newline);
+    if (!content.empty() && content.back() == '\r') {
+      content.remove_suffix(1);
+      // Line end or content: the next byte tells.
+      if (newline == std::string_view::npos) pendingCr_ = true;
+    }
+    if (!AddContent(content, error)) return false;
+    if (newline == std::string_view::npos) break;
+    if (!FinishLine(error)) return false;
+    bytes.remove_prefix(newline + 1);
+  }
   return true;
 }
 
-}  // namespace
+std::string LineReader::Item() const { return list_.origin.Item(list_.phrases.size()); }
+
+bool LineReader::AddContent(std::string_view content, std::string& error) {
+  // The engine's phrases end at their first NUL: one inside would cut it
+  // short. It is named before anything else wrong in its line.
+  if (content.find('\0') != std::string_view::npos) {
+    error = Item() + " holds a NUL byte";
+    return false;
+  }
+  if (!utf8_) {
+    Hold(content);
+    return true;
+  }
+  if (notUtf8_) return true;  // only a NUL can still be named
+  std::string joined;
+  if (!partial_.empty()) {
+    joined = partial_ + std::string(content);
+    content = joined;
+  }
+  const std::size_t end = WholeCharactersEnd(content);
+  const std::string_view whole = content.substr(0, end);
+  // Text that is not UTF-8 is most likely Shift-JIS: refuse it rather than
+  // turn it into "?"s.
+  if (FindInvalidUtf8(whole) != std::string_view::npos) {
+    notUtf8_ = true;
+    partial_.clear();
+    return true;
+  }
+  partial_ = std::string(content.substr(end));
+  Hold(Cp932FromUtf8(whole));
+  return true;
+}
+
+void LineReader::Hold(std::string_view cp932) {
+  length_ += cp932.size();
+  if (held_.size() <= width_) held_.append(cp932.substr(0, width_ + 1 - held_.size()));
+}
+
+bool LineReader::FinishLine(std::string& error) {
+  if (notUtf8_ || !partial_.empty()) {
+    error = Item() + " is not UTF-8; " + kNotUtf8Hint;
+    return false;
+  }
+  list_.phrases.push_back(std::move(held_));
+  list_.lengths.push_back(length_);
+  held_.clear();
+  length_ = 0;
+  started_ = false;
+  return true;
+}
 
 std::string PhraseOrigin::Name() const {
   switch (kind) {
@@ -77,59 +231,36 @@ std::string PhraseOrigin::Item(std::size_t index) const {
   return "default phrase " + number;
 }
 
-std::vector<std::string> SplitLines(const std::string& content) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = content.find('\n', start);
-    const bool lastLine = end == std::string::npos;
-    if (lastLine) end = content.size();
-    std::size_t stop = end;
-    if (!lastLine && stop > start && content[stop - 1] == '\r') --stop;
-    lines.push_back(content.substr(start, stop - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 bool GatherPhrases(const Options& options, PhraseList& list, std::string& error) {
   using Kind = PhraseOrigin::Kind;
   PhraseOrigin& origin = list.origin;
   std::vector<std::string>& phrases = list.phrases;
-  // Arguments come from the terminal: UTF-8 whatever --encoding says.
-  bool utf8 = true;
   if (options.phraseFile) {
     origin.kind = *options.phraseFile == "-" ? Kind::StandardInput : Kind::File;
     origin.path = *options.phraseFile;
-    utf8 = options.encoding == Encoding::Utf8;
-    if (!ReadLines(origin, utf8, phrases, error)) return false;
-  } else if (!options.phrases.empty()) {
-    origin.kind = Kind::Arguments;
-    phrases = options.phrases;
-  } else {
+    const bool inRange = SettingsInRange(options);
+    const std::size_t width = inRange ? static_cast<std::size_t>(ParseSetting(
+                                            Cp932FromUtf8(options.settingTexts[kWidthSetting])))
+                                      : 0;
+    return ReadLines(list, options.encoding == Encoding::Utf8, inRange, width, error);
+  }
+  if (options.phrases.empty()) {
     origin.kind = Kind::Defaults;
     phrases.assign(std::begin(kDefaultPhrases), std::end(kDefaultPhrases));
-    return true;  // already code page 932
-  }
-
-  for (std::size_t i = 0; i < phrases.size(); ++i) {
-    // The engine's phrases end at their first NUL: one inside would cut it short.
-    if (phrases[i].find('\0') != std::string::npos) {
-      error = origin.Item(i) + " holds a NUL byte";
-      return false;
+  } else {
+    // Arguments come from the terminal: UTF-8 whatever --encoding says.
+    origin.kind = Kind::Arguments;
+    for (std::size_t i = 0; i < options.phrases.size(); ++i) {
+      const std::string& phrase = options.phrases[i];
+      if (FindInvalidUtf8(phrase) != std::string_view::npos) {
+        error = origin.Item(i) + " is not UTF-8; " + kArgumentsAreUtf8 +
+                ", so give Shift-JIS phrases in a file with --encoding cp932";
+        return false;
+      }
+      phrases.push_back(Cp932FromUtf8(phrase));
     }
-    // Text that is not UTF-8 is most likely Shift-JIS: refuse it rather than
-    // turn it into "?"s.
-    if (utf8 && FindInvalidUtf8(phrases[i]) != std::string_view::npos) {
-      error = origin.Item(i) + " is not UTF-8; " +
-              (origin.kind == Kind::Arguments
-                   ? std::string(kArgumentsAreUtf8) +
-                         ", so give Shift-JIS phrases in a file with --encoding cp932"
-                   : kNotUtf8Hint);
-      return false;
-    }
-    if (utf8) phrases[i] = Cp932FromUtf8(phrases[i]);
   }
+  for (const std::string& phrase : phrases) list.lengths.push_back(phrase.size());
   return true;
 }
 

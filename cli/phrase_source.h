@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "options.h"
@@ -25,20 +26,64 @@ struct PhraseOrigin {
 
 struct PhraseList {
   PhraseOrigin origin;
-  std::vector<std::string> phrases;  // code page 932, as the engine takes them
+  // Code page 932, as the engine takes them. A line wider than the width is
+  // held only to width + 1 bytes, which the engine refuses all the same.
+  std::vector<std::string> phrases;
+  // Each phrase's whole length in code page 932 bytes.
+  std::vector<std::size_t> lengths;
+  // False when reading stopped at a line past the most a dive takes: the
+  // list then ends in one empty stand-in for the lines not read.
+  bool totalKnown = true;
 };
 
 // What to do about a file that is not UTF-8.
 inline constexpr char kNotUtf8Hint[] = "for Shift-JIS text give --encoding cp932";
 
-// One phrase a line, LF or CR LF stripped; a last line without LF counts.
-std::vector<std::string> SplitLines(const std::string& content);
+// The phrase lines of a stream in `list`, fed one read at a time, each line
+// held only as far as the width check needs it. Under UTF-8 a byte-order
+// mark in front is dropped; UTF-16 is refused.
+class LineReader {
+ public:
+  LineReader(PhraseList& list, bool utf8, std::size_t width);
+
+  // Takes the bytes of one read; false when reading stops: with `error` set
+  // for a fault, else because the list holds a line too many.
+  bool Take(std::string_view bytes, std::string& error);
+  // The end of the stream: a last line without LF counts.
+  bool End(std::string& error);
+
+ private:
+  bool TakeStart(std::string& error);
+  bool TakeLines(std::string_view bytes, std::string& error);
+  std::string Item() const;
+  bool AddContent(std::string_view content, std::string& error);
+  void Hold(std::string_view cp932);
+  bool FinishLine(std::string& error);
+
+  PhraseList& list_;
+  const bool utf8_;
+  const std::size_t width_;
+  std::string start_;  // the first bytes, which tell a byte-order mark
+  bool startSeen_ = false;
+  std::string held_;        // code page 932, at most width_ + 1 bytes
+  std::size_t length_ = 0;  // all of the line's code page 932 bytes
+  std::string partial_;     // the start of a UTF-8 character the next read ends
+  bool started_ = false;    // the line has a byte, so it counts at the end
+  bool pendingCr_ = false;  // a CR at the end of a read: content, or the line's end
+  bool notUtf8_ = false;
+};
 
 // The phrases `options` name: the lines of the --phrases file or standard
 // input in the chosen encoding (under UTF-8 a byte-order mark in front is
 // dropped), else the arguments, which are UTF-8, else the default phrases.
-// Refused with one line in `error`: input that cannot be read, that is not
-// UTF-8 where UTF-8 is expected, or that holds a NUL byte.
+// A line is one phrase, its LF or CR LF stripped; a last line without LF
+// counts.
+//
+// Lines are read only until the run's answer is known, in the engine's order
+// of checks: none when a setting is out of range, none past the first byte of
+// a line after the most a dive takes. Refused with one line in `error`: input
+// that cannot be opened or read, UTF-16, a line read that is not UTF-8 where
+// UTF-8 is expected or that holds a NUL byte.
 bool GatherPhrases(const Options& options, PhraseList& list, std::string& error);
 
 }  // namespace kelpo::cli

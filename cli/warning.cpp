@@ -26,12 +26,15 @@ std::string Detail(std::string_view warning, const Options& options, const Setti
   }
   if (warning == messages::kNoPhrases) return "no phrases in " + list.origin.Name();
   if (warning == messages::kTooManyPhrases) {
-    return std::to_string(list.phrases.size()) + " phrases; at most " + std::to_string(kMaxPhrases);
+    // Reading stops at the first line too many.
+    const std::string count = list.totalKnown ? std::to_string(list.phrases.size())
+                                              : "more than " + std::to_string(kMaxPhrases);
+    return count + " phrases; at most " + std::to_string(kMaxPhrases);
   }
   if (warning == messages::kPhraseTooLong) {
     const std::int32_t width = ParseSetting(settings[kWidthSetting]);
-    for (std::size_t i = 0; i < list.phrases.size(); ++i) {
-      const std::size_t length = list.phrases[i].size();
+    for (std::size_t i = 0; i < list.lengths.size(); ++i) {
+      const std::size_t length = list.lengths[i];
       if (width >= 0 && length > static_cast<std::size_t>(width)) {
         return list.origin.Item(i) + " is " + std::to_string(length) +
                " Shift-JIS bytes, wider than --width " + std::to_string(width);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -49,8 +50,11 @@ Outcome RunKelpoDive(const std::vector<std::string>& args, const std::string& in
                      const std::string& outPath = "") {
   int in[2], out[2], err[2];
   EXPECT_EQ(pipe(in) | pipe(out) | pipe(err), 0);
+  // kelpo-dive may stop reading and end before all of `input` is written.
+  signal(SIGPIPE, SIG_IGN);
   const pid_t pid = fork();
   if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
@@ -71,9 +75,12 @@ Outcome RunKelpoDive(const std::vector<std::string>& args, const std::string& in
   close(in[0]);
   close(out[1]);
   close(err[1]);
-  // Inputs are small: writing all before reading cannot fill the pipes.
-  if (!input.empty()) {
-    EXPECT_EQ(write(in[1], input.data(), input.size()), ssize_t(input.size()));
+  // kelpo-dive reads all it needs before it writes: writing all of `input`
+  // before reading cannot block both.
+  for (std::size_t at = 0; at < input.size();) {
+    const ssize_t n = write(in[1], input.data() + at, input.size() - at);
+    if (n <= 0) break;  // it stopped reading
+    at += static_cast<std::size_t>(n);
   }
   close(in[1]);
   Outcome o;
@@ -191,6 +198,17 @@ TEST(KelpoDive, PhrasesFromAFileOrStandardInput) {
                          "one\r\ntwo\n\nthree\n")
                 .out,
             expected);
+  // The most lines a dive takes, one as wide as the width, CR LF and LF, the
+  // last without either: the dive of those phrases.
+  std::vector<std::string> full;
+  std::string lines;
+  for (int i = 0; i < 256; ++i) {
+    full.push_back(i == 100 ? std::string(60, 'w') : "p" + std::to_string(i));
+    lines += full.back() + (i == 255 ? "" : i % 2 ? "\r\n" : "\n");
+  }
+  const Outcome o = RunKelpoDive({"--seed", "8", "--phrases", "-"}, lines);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, kelpo::Utf8FromCp932(EngineTexts(full, 8, 1)));
   std::remove(path.c_str());
 }
 
@@ -235,6 +253,22 @@ TEST(KelpoDive, WarningsSayWhatWasWrongAndWhatIsAllowed) {
       {{"--width=30", "--phrases", file},
        kelpo::messages::kPhraseTooLong,
        "line 3 of '" + file + "' is 32 Shift-JIS bytes, wider than --width 30"},
+      // Reading stops at the line that decides: the total is not known.
+      {{"--phrases", "-"},
+       kelpo::messages::kTooManyPhrases,
+       "more than 256 phrases; at most 256",
+       std::string(300, '\n')},
+      // The count is checked before the lengths, and the lines past the
+      // first too many are not read.
+      {{"--width=30", "--phrases", "-"},
+       kelpo::messages::kTooManyPhrases,
+       "more than 256 phrases; at most 256",
+       std::string(31, 'y') + std::string(256, '\n') + std::string("\xFF\0", 2)},
+      // A setting out of range is the answer before any phrase is read.
+      {{"--height", "9", "--phrases", "-"},
+       kelpo::messages::kBadHeight,
+       "--height is '9'; allowed 10 to 30",
+       std::string("\0\xFF", 2)},
       {{"--width=+30", "--phrases", "-"},
        kelpo::messages::kPhraseTooLong,
        "line 2 of standard input is 31 Shift-JIS bytes, wider than --width 30",
@@ -274,6 +308,8 @@ TEST(KelpoDive, EachFailureIsOneLineThatSaysWhy) {
   const std::string sjisFile = ScratchPath("sjis.txt");
   std::ofstream(sjisFile, std::ios::binary) << "ok\r\n\x83\x6B\x83\x7B\r\n";  // ヌボ
   const std::string sjis = "\x83\x6B\x83\x7B";
+  const std::string utf16File = ScratchPath("utf16.txt");
+  std::ofstream(utf16File, std::ios::binary) << std::string("\xFF\xFEo\0k\0\r\0\n\0", 10);
   const std::string notUtf8 = " is not UTF-8; for Shift-JIS text give --encoding cp932";
   const std::string argumentNotUtf8 =
       " is not UTF-8; arguments are always UTF-8, so give Shift-JIS phrases in a file with "
@@ -312,6 +348,25 @@ TEST(KelpoDive, EachFailureIsOneLineThatSaysWhy) {
        2,
        "cannot read phrases from '" + folder + "': " + std::strerror(EISDIR)},
       {{"--phrases", nulFile}, 2, "line 1 of '" + nulFile + "' holds a NUL byte"},
+      // Lines before the answer is known are read and checked.
+      {{"--width", "30", "--phrases", "-"},
+       2,
+       "line 200 of standard input holds a NUL byte",
+       std::string(40, 'y') + std::string(199, '\n') + std::string("\0", 1) +
+           std::string(300, '\n')},
+      // A name that cannot be read is named whatever the settings.
+      {{"--width", "1", "--phrases", "/nonexistent/kelpo"},
+       2,
+       "cannot read phrases from '/nonexistent/kelpo': " + std::string(std::strerror(ENOENT))},
+      {{"--width", "1", "--phrases", folder},
+       2,
+       "cannot read phrases from '" + folder + "': " + std::strerror(EISDIR)},
+      // Notepad's "Unicode".
+      {{"--phrases", utf16File}, 2, "'" + utf16File + "' is UTF-16; save it as UTF-8"},
+      {{"--encoding", "cp932", "--phrases", "-"},
+       2,
+       "standard input is UTF-16; save it as Shift-JIS for --encoding cp932",
+       std::string("\xFE\xFF\0a\0\n", 6)},
       {{"--phrases", sjisFile}, 2, "line 2 of '" + sjisFile + "'" + notUtf8},
       {{"--phrases", "-"}, 2, "line 3 of standard input" + notUtf8, "a\n\n\xFF\n"},
       {{"ok", sjis}, 2, "phrase argument 2" + argumentNotUtf8},
@@ -336,6 +391,7 @@ TEST(KelpoDive, EachFailureIsOneLineThatSaysWhy) {
     EXPECT_EQ(o.err, "kelpo-dive: " + c.line + "\n") << label;
   }
   std::remove(sjisFile.c_str());
+  std::remove(utf16File.c_str());
   std::remove(nulFile.c_str());
   rmdir(folder.c_str());
 }
