@@ -94,16 +94,29 @@ std::string ApplyCount(Options& o, const std::string& value) {
   return "";
 }
 
+// The names people give the two encodings, in lower case; the first of each
+// is the one the usage text names.
+struct EncodingName {
+  const char* name;
+  Encoding encoding;
+};
+
+constexpr EncodingName kEncodingNames[] = {
+    {"utf-8", Encoding::Utf8},        {"utf8", Encoding::Utf8},
+    {"cp932", Encoding::Cp932},       {"sjis", Encoding::Cp932},
+    {"shift_jis", Encoding::Cp932},   {"shift-jis", Encoding::Cp932},
+    {"windows-31j", Encoding::Cp932}, {"ms932", Encoding::Cp932},
+};
+
 std::string ApplyEncoding(Options& o, const std::string& value) {
   const std::string name = AsciiLower(value);
-  if (name == "utf-8") {
-    o.encoding = Encoding::Utf8;
-  } else if (name == "cp932") {
-    o.encoding = Encoding::Cp932;
-  } else {
-    return "--encoding must be utf-8 or cp932, not " + Quoted(value);
+  for (const EncodingName& entry : kEncodingNames) {
+    if (name == entry.name) {
+      o.encoding = entry.encoding;
+      return "";
+    }
   }
-  return "";
+  return "--encoding must be utf-8 or cp932, not " + Quoted(value);
 }
 
 std::string ApplyPhrases(Options& o, const std::string& value) {
@@ -122,7 +135,9 @@ const ValueOption kValueOptions[] = {
     {"--seed", "T", "fixes the time part of the seed (modulo 2^32)", ApplySeed},
     {"--count", "N", "makes N runs in a row, 1 to 2^31-1", ApplyCount},
     {"--encoding", "utf-8|cp932",
-     "the encoding of the --phrases file or standard input and of the dive text (default utf-8)",
+     "the encoding of the --phrases file or standard input and of the dive text (default "
+     "utf-8, also utf8; cp932 is also sjis, shift_jis, shift-jis, windows-31j or ms932, "
+     "in any case)",
      ApplyEncoding},
     {"--phrases", "FILE", "one phrase a line; - reads standard input", ApplyPhrases},
 };

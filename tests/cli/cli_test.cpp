@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -437,9 +438,24 @@ TEST(KelpoDive, HelpVersionAndTheFormsPeopleType) {
     EXPECT_EQ(o.status, 0) << testing::PrintToString(c.args) << o.err;
     EXPECT_EQ(o.out, plain) << testing::PrintToString(c.args);
   }
-  const Outcome upper = RunKelpoDive({"--seed", "6", "--encoding", "CP932", phrase, "ab"});
-  EXPECT_EQ(upper.status, 0);
-  EXPECT_EQ(upper.out, EngineTexts({"\x83\x6B\x83\x7B", "ab"}, 6, 1));
+  // The names people give the encodings, in any case; --help names each.
+  const std::string sjis = EngineTexts({"\x83\x6B\x83\x7B", "ab"}, 6, 1);
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"CP932", sjis},     {"sjis", sjis},      {"SJIS", sjis},
+      {"Shift_JIS", sjis}, {"shift-jis", sjis}, {"Windows-31J", sjis},
+      {"MS932", sjis},     {"utf8", plain},     {"UTF8", plain},
+  };
+  for (const auto& [name, expected] : names) {
+    const Outcome o = RunKelpoDive({"--seed", "6", "--encoding", name, phrase, "ab"});
+    EXPECT_EQ(o.status, 0) << name << o.err;
+    EXPECT_EQ(o.out, expected) << name;
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(help.out.find(lower), std::string::npos) << name;
+  }
+  for (const std::string name : {"shiftjis", "utf-16", "sjis ", "cp-932"}) {
+    EXPECT_EQ(RunKelpoDive({"--encoding", name, "ab"}).status, 2) << name;
+  }
   std::remove(bomFile.c_str());
 }
 
