@@ -27,7 +27,7 @@ double start_once(const std::wstring &exe) {
     driver::App app(exe);
     QueryPerformanceCounter(&t1);
     PostMessageW(app.dialog, WM_CLOSE, 0, 0);
-    app.program.wait_exit();  // else the program is ended as it goes out of scope
+    app.program.WaitExit();  // else the program is ended as it goes out of scope
   } catch (const ui::Failure &e) {
     std::fprintf(stderr, "startup: %s\n", e.what());
     return -1;
@@ -49,7 +49,7 @@ int wmain(int argc, wchar_t **argv) {
     return 2;
   }
   int runs = std::max(1, (int)std::wcstol(argv[1], nullptr, 10));
-  const std::wstring exes[2] = {ui::windows_path(argv[2]), ui::windows_path(argv[3])};
+  const std::wstring exes[2] = {ui::WindowsPath(argv[2]), ui::WindowsPath(argv[3])};
   std::vector<double> times[2];
   for (int i = -1; i < runs; ++i)
     for (int which = 0; which < 2; ++which) {

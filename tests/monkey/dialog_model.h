@@ -15,13 +15,13 @@
 namespace monkey {
 
 // A number box's text as the engine reads it.
-int parse_setting(const std::wstring &text);
+int ParseSetting(const std::wstring &text);
 // The engine's range and default for the named setting (fails for none).
-const kelpo::SettingRule &setting_rule(std::string_view name);
+const kelpo::SettingRule &SettingRule(std::string_view name);
 // The setting whose number box the control is; nullptr for any other control.
-const kelpo::SettingRule *setting_of(int control);
+const kelpo::SettingRule *SettingOf(int control);
 // Whether the box's text is a value the setting takes.
-bool in_range(const kelpo::SettingRule &rule, const std::wstring &text);
+bool InRange(const kelpo::SettingRule &rule, const std::wstring &text);
 
 // The outcome a start must have: a warning (its text), or a dive text of
 // width × height.
@@ -30,19 +30,19 @@ struct StartOutcome {
   int width = 0, height = 0;
 };
 // settings: every number box's text, by setting name.
-StartOutcome expected_start(const driver::SettingTexts &settings,
-                            const std::vector<std::wstring> &phrases);
+StartOutcome ExpectedStart(const driver::SettingTexts &settings,
+                           const std::vector<std::wstring> &phrases);
 
 // The box the dialog is disabled for, once visible; nullptr if the dialog
 // is enabled (no box).  Fails if the dialog stays disabled with no box.
-HWND open_box(const driver::App &app, const std::string &what);
+HWND OpenBox(const driver::App &app, const std::string &what);
 // Closes a box with OK, Enter or Esc (how: 0, 1, 2) and waits until the
 // dialog is enabled again.
-void close_box(const driver::App &app, HWND box, int how, const std::string &what);
+void CloseBox(const driver::App &app, HWND box, int how, const std::string &what);
 // The hang check: the dialog answers a sent message within 10 s and the
 // program still runs.
-void check_alive(const driver::App &app, const std::string &what);
+void CheckAlive(const driver::App &app, const std::string &what);
 
-void set_clipboard(const std::wstring &text);
+void SetClipboard(const std::wstring &text);
 
 }  // namespace monkey

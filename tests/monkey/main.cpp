@@ -19,11 +19,11 @@ int wmain(int argc, wchar_t **argv) {
   if (argc >= 3 && std::wcscmp(argv[1], L"monkey") == 0 && argc <= 5) {
     long actions = argc > 3 ? std::wcstol(argv[3], nullptr, 10) : kDefaultActions;
     unsigned long long seed = argc > 4 ? std::wcstoull(argv[4], nullptr, 10) : kDefaultSeed;
-    return monkey::run_monkey(ui::windows_path(argv[2]), actions, seed, true);
+    return monkey::RunMonkey(ui::WindowsPath(argv[2]), actions, seed, true);
   }
   if (argc >= 3 && std::wcscmp(argv[1], L"extremes") == 0)
-    return monkey::run_extremes(ui::windows_path(argv[2]),
-                                std::vector<std::wstring>(argv + 3, argv + argc));
+    return monkey::RunExtremes(ui::WindowsPath(argv[2]),
+                               std::vector<std::wstring>(argv + 3, argv + argc));
   std::fprintf(stderr,
                "usage: kelpo-monkey monkey PROGRAM.exe [ACTIONS [SEED]]\n"
                "       kelpo-monkey extremes PROGRAM.exe [SCENARIO...]\n");

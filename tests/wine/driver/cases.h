@@ -4,12 +4,12 @@
 
 #include "suite.h"
 
-void start_group(Suite &suite);     // state after start, system menu, About box, help text
-void phrases_group(Suite &suite);   // adding, taking back and clearing phrases
-void dive_group(Suite &suite);      // starting runs: warnings and dive text
-void keys_group(Suite &suite);      // Enter and Esc per control, the ways to end
-void helpfile_group(Suite &suite);  // F1 and the program's name from its file name
+void StartGroup(Suite &suite);     // state after start, system menu, About box, help text
+void PhrasesGroup(Suite &suite);   // adding, taking back and clearing phrases
+void DiveGroup(Suite &suite);      // starting runs: warnings and dive text
+void KeysGroup(Suite &suite);      // Enter and Esc per control, the ways to end
+void HelpfileGroup(Suite &suite);  // F1 and the program's name from its file name
 // Dive texts with the second they were made in, for dive-exact.sh.
-void exact_group(Suite &suite);
+void ExactGroup(Suite &suite);
 // Not a test: a finished dive held on screen for screenshot.sh.
-void screenshot_group(Suite &suite);
+void ScreenshotGroup(Suite &suite);

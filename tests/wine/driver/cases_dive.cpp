@@ -7,14 +7,14 @@ using namespace driver;
 namespace {
 
 // The dive text of a run over the default list, with some phrase on it.
-void check_default_list_dive(const std::wstring &text, int width, int height,
-                             const std::string &what) {
-  check_dive_text(text, width, height, kDefaultPhrases, what);
-  ui::check(text.find_first_not_of(L" 　\r\n") != std::wstring::npos,
+void CheckDefaultListDive(const std::wstring &text, int width, int height,
+                          const std::string &what) {
+  CheckDiveText(text, width, height, kDefaultPhrases, what);
+  ui::Check(text.find_first_not_of(L" 　\r\n") != std::wstring::npos,
             what + ": some phrase is on the canvas");
 }
 
-void successful_runs(const Suite &suite) {
+void SuccessfulRuns(const Suite &suite) {
   App app(suite.exe);
   struct Case {
     SettingTexts settings;
@@ -29,35 +29,35 @@ void successful_runs(const Suite &suite) {
       {{{"width", L"060"}, {"height", L"10"}, {"breakage", L""}}, 60, 10},
       {{{"width", L"4294967356"}, {"height", L"30"}, {"breakage", L"5"}}, 60, 30},
   };
-  ui::set_text(app.control(kInput), L"そのまま");
+  ui::SetText(app.Control(kInput), L"そのまま");
   for (const auto &c : cases) {
-    app.set_settings(c.settings);
-    const SettingTexts shown = app.settings();
-    std::string what = "start with " + describe(shown);
+    app.SetSettings(c.settings);
+    const SettingTexts shown = app.Settings();
+    std::string what = "start with " + Describe(shown);
     // The dive replaces all of the box's text.
-    ui::set_text(app.control(kOutput), L"前の文\r\n");
-    app.press(kStart);
-    app.settle();
-    app.expect_no_box(what);
-    check_default_list_dive(app.text_of(kOutput), c.w, c.h, what);
-    ui::check_eq(app.phrases(), kDefaultPhrases, what + ": the list is unchanged");
-    ui::check_eq(app.text_of(kInput), L"そのまま", what + ": the input box is unchanged");
-    check_settings(app.settings(), shown, what + ": unchanged");
+    ui::SetText(app.Control(kOutput), L"前の文\r\n");
+    app.Press(kStart);
+    app.Settle();
+    app.ExpectNoBox(what);
+    CheckDefaultListDive(app.TextOf(kOutput), c.w, c.h, what);
+    ui::CheckEq(app.Phrases(), kDefaultPhrases, what + ": the list is unchanged");
+    ui::CheckEq(app.TextOf(kInput), L"そのまま", what + ": the input box is unchanged");
+    CheckSettings(app.Settings(), shown, what + ": unchanged");
   }
 }
 
-void refused_runs_keep_the_output(const Suite &suite) {
+void RefusedRunsKeepTheOutput(const Suite &suite) {
   App app(suite.exe);
-  app.press(kStart);
-  app.settle();
-  app.expect_no_box("first start");
-  check_default_list_dive(app.text_of(kOutput), 60, 14, "first start");
+  app.Press(kStart);
+  app.Settle();
+  app.ExpectNoBox("first start");
+  CheckDefaultListDive(app.TextOf(kOutput), 60, 14, "first start");
 
   // The user's own text in the output box, typed there.
-  app.focus_on(kOutput);
-  ui::post_chars(app.control(kOutput), L"手で書いた");
-  app.settle();
-  ui::check_eq(app.text_of(kOutput), L"手で書いた", "typed into the output box");
+  app.FocusOn(kOutput);
+  ui::PostChars(app.Control(kOutput), L"手で書いた");
+  app.Settle();
+  ui::CheckEq(app.TextOf(kOutput), L"手で書いた", "typed into the output box");
 
   struct Case {
     const char *setting;
@@ -70,31 +70,31 @@ void refused_runs_keep_the_output(const Suite &suite) {
       {"height", L"31", kBadHeight}, {"breakage", L"10", kBadBreakage},
   };
   for (const auto &c : cases) {
-    std::string what = std::string("start with ") + c.setting + " " + ui::quoted(c.value);
-    const SettingTexts before = app.settings();
-    app.set_settings({{c.setting, c.value}});
-    app.press(kStart);
-    app.expect_warning(c.message, what);
-    ui::check_eq(app.text_of(kOutput), L"手で書いた", what + ": the output box keeps its text");
-    ui::check_eq(app.settings()[c.setting], c.value, what + ": the box keeps the refused text");
-    app.set_settings(before);
+    std::string what = std::string("start with ") + c.setting + " " + ui::Quoted(c.value);
+    const SettingTexts before = app.Settings();
+    app.SetSettings({{c.setting, c.value}});
+    app.Press(kStart);
+    app.ExpectWarning(c.message, what);
+    ui::CheckEq(app.TextOf(kOutput), L"手で書いた", what + ": the output box keeps its text");
+    ui::CheckEq(app.Settings()[c.setting], c.value, what + ": the box keeps the refused text");
+    app.SetSettings(before);
   }
 
   // 31 full-width characters: 62 bytes, two more than the width.
-  std::wstring long_phrase(31, L'長');
-  ui::set_text(app.control(kInput), long_phrase);
-  app.focus_on(kInput);
-  app.key(VK_RETURN);
-  app.press(kStart);
-  app.expect_warning(kTooLong, "start with a phrase longer than the width");
-  ui::check_eq(app.text_of(kOutput), L"手で書いた",
-               "after the long phrase: the output box keeps its text");
-  ui::check_eq(app.phrases()[0], long_phrase, "after the long phrase: the list keeps it");
+  std::wstring longPhrase(31, L'長');
+  ui::SetText(app.Control(kInput), longPhrase);
+  app.FocusOn(kInput);
+  app.Key(VK_RETURN);
+  app.Press(kStart);
+  app.ExpectWarning(kTooLong, "start with a phrase longer than the width");
+  ui::CheckEq(app.TextOf(kOutput), L"手で書いた",
+              "after the long phrase: the output box keeps its text");
+  ui::CheckEq(app.Phrases()[0], longPhrase, "after the long phrase: the list keeps it");
 }
 
 }  // namespace
 
-void dive_group(Suite &suite) {
-  suite.run("successful starts show the dive text", [&] { successful_runs(suite); });
-  suite.run("refused starts keep the output box", [&] { refused_runs_keep_the_output(suite); });
+void DiveGroup(Suite &suite) {
+  suite.Run("successful starts show the dive text", [&] { SuccessfulRuns(suite); });
+  suite.Run("refused starts keep the output box", [&] { RefusedRunsKeepTheOutput(suite); });
 }

@@ -17,15 +17,15 @@ using namespace driver;
 namespace {
 
 // The program's own conversion (dive_text.h); the text must come back unchanged.
-std::string code_page_932(const std::wstring &text, const std::string &what) {
-  ui::check(via_cp932(text) == text, what + " is code page 932 text");
-  return cp932(text);
+std::string CodePage932(const std::wstring &text, const std::string &what) {
+  ui::Check(ViaCp932(text) == text, what + " is code page 932 text");
+  return Cp932(text);
 }
 
-void write_file(const std::wstring &path, const std::string &bytes) {
+void WriteFileBytes(const std::wstring &path, const std::string &bytes) {
   std::ofstream f(path.c_str(), std::ios::binary);
   f.write(bytes.data(), (std::streamsize)bytes.size());
-  ui::check(f.good(), "writing " + ui::utf8(path));
+  ui::Check(f.good(), "writing " + ui::Utf8(path));
 }
 
 struct Chain {
@@ -39,17 +39,17 @@ struct Chain {
 };
 
 // Returns false when the chain did not fit into one second of the clock.
-bool record_chain(const Suite &suite, const Chain &c, const std::wstring &file) {
+bool RecordChain(const Suite &suite, const Chain &c, const std::wstring &file) {
   App app(suite.exe);
-  app.set_settings(c.settings);
+  app.SetSettings(c.settings);
   for (const auto &phrase : c.added) {
-    ui::set_text(app.control(kInput), phrase);
-    app.focus_on(kInput);
-    app.key(VK_RETURN);
+    ui::SetText(app.Control(kInput), phrase);
+    app.FocusOn(kInput);
+    app.Key(VK_RETURN);
   }
   std::string phrases;
-  for (const auto &item : app.phrases())
-    phrases += (c.utf8 ? ui::utf8(item) : code_page_932(item, "a list item")) + "\n";
+  for (const auto &item : app.Phrases())
+    phrases += (c.utf8 ? ui::Utf8(item) : CodePage932(item, "a list item")) + "\n";
 
   // Start right after the clock turns to a new second.
   const std::time_t before = std::time(nullptr);
@@ -57,33 +57,33 @@ bool record_chain(const Suite &suite, const Chain &c, const std::wstring &file) 
   const std::time_t second = std::time(nullptr);
   std::vector<std::wstring> texts;
   for (int i = 0; i < c.presses; ++i) {
-    ui::set_text(app.control(kOutput), L"");
-    app.press(kStart);
-    app.settle();
-    texts.push_back(app.text_of(kOutput));
+    ui::SetText(app.Control(kOutput), L"");
+    app.Press(kStart);
+    app.Settle();
+    texts.push_back(app.TextOf(kOutput));
   }
   if (std::time(nullptr) != second) return false;
 
   std::string dive;
   for (size_t i = 0; i < texts.size(); ++i) {
-    ui::check(!texts[i].empty(), "start " + std::to_string(i + 1) + " shows a dive text");
+    ui::Check(!texts[i].empty(), "start " + std::to_string(i + 1) + " shows a dive text");
     if (i > 0) dive += "\r\n";  // kelpo-dive's separator between runs
-    dive += c.utf8 ? ui::utf8(texts[i]) : code_page_932(texts[i], "the dive text");
+    dive += c.utf8 ? ui::Utf8(texts[i]) : CodePage932(texts[i], "the dive text");
   }
   // kelpo-dive names its options after the settings.
   std::string args = std::to_string((long long)second) + "\n" + std::to_string(c.presses) + "\n" +
                      (c.utf8 ? "utf-8" : "cp932") + "\n";
-  for (const auto &[name, text] : app.settings()) args += name + "=" + ui::utf8(text) + "\n";
-  write_file(file + L".args", args);
-  write_file(file + L".phrases", phrases);
-  write_file(file + L".dive", dive);
+  for (const auto &[name, text] : app.Settings()) args += name + "=" + ui::Utf8(text) + "\n";
+  WriteFileBytes(file + L".args", args);
+  WriteFileBytes(file + L".phrases", phrases);
+  WriteFileBytes(file + L".dive", dive);
   return true;
 }
 
-void record_chains(const Suite &suite) {
+void RecordChains(const Suite &suite) {
   const wchar_t *tmp = _wgetenv(L"KELPO_WINE_TMP");
-  ui::check(tmp != nullptr, "KELPO_WINE_TMP names a folder for the recorded dives");
-  const std::wstring folder = ui::windows_path(tmp);
+  ui::Check(tmp != nullptr, "KELPO_WINE_TMP names a folder for the recorded dives");
+  const std::wstring folder = ui::WindowsPath(tmp);
   // Each chain in a new process: the run counter starts at 0 as in kelpo-dive.
   const Chain chains[] = {
       {{}, {}, 3},
@@ -102,13 +102,13 @@ void record_chains(const Suite &suite) {
   for (const auto &c : chains) {
     const std::wstring file = folder + L"\\chain-" + std::to_wstring(++index);
     bool done = false;
-    for (int attempt = 0; attempt < 6 && !done; ++attempt) done = record_chain(suite, c, file);
-    ui::check(done, "chain " + std::to_string(index) + " fits into one second of the clock");
+    for (int attempt = 0; attempt < 6 && !done; ++attempt) done = RecordChain(suite, c, file);
+    ui::Check(done, "chain " + std::to_string(index) + " fits into one second of the clock");
   }
 }
 
 }  // namespace
 
-void exact_group(Suite &suite) {
-  suite.run("chains of starts recorded with their second", [&] { record_chains(suite); });
+void ExactGroup(Suite &suite) {
+  suite.Run("chains of starts recorded with their second", [&] { RecordChains(suite); });
 }

@@ -9,61 +9,61 @@ enum class Focus { NextDlgCtl, Mouse };
 
 // Gives a button the focus by a real mouse press that is released outside
 // it: the button takes the focus on the press and is not clicked.
-void focus_by_mouse(const App &app, int id) {
-  HWND button = app.control(id);
+void FocusByMouse(const App &app, int id) {
+  HWND button = app.Control(id);
   RECT r;
   GetWindowRect(button, &r);
-  POINT inside = ui::centre_of(button);
+  POINT inside = ui::CentreOf(button);
   POINT outside{r.left - 6, (r.top + r.bottom) / 2};
-  ui::mouse_move(inside);
-  ui::mouse_down(inside);
-  ui::mouse_move(outside);
-  ui::mouse_up(outside);
-  ui::wait_until([&] { return app.focus() == button; }, "a mouse press gives the button the focus");
-  ui::wait_until([&] { return ui::capture_of(app.program.thread_id()) == nullptr; },
-                 "the mouse is released");
+  ui::MouseMove(inside);
+  ui::MouseDown(inside);
+  ui::MouseMove(outside);
+  ui::MouseUp(outside);
+  ui::WaitUntil([&] { return app.Focus() == button; }, "a mouse press gives the button the focus");
+  ui::WaitUntil([&] { return ui::CaptureOf(app.program.ThreadId()) == nullptr; },
+                "the mouse is released");
 }
 
-void give_focus(const App &app, int id, Focus how) {
+void GiveFocus(const App &app, int id, Focus how) {
   if (how == Focus::NextDlgCtl)
-    app.focus_on(id);
+    app.FocusOn(id);
   else
-    focus_by_mouse(app, id);
+    FocusByMouse(app, id);
 }
 
-void enter_in_output_box(const Suite &suite) {
+void EnterInOutputBox(const Suite &suite) {
   App app(suite.exe);
-  app.focus_on(kOutput);
-  ui::post_chars(app.control(kOutput), L"ab");
-  app.key(VK_RETURN);
-  ui::post_chars(app.control(kOutput), L"cd");
-  app.settle();
-  app.expect_no_box("Enter in the output box");
-  ui::check_eq(app.text_of(kOutput), L"ab\r\ncd", "Enter in the output box is a line break");
-  ui::check_eq(app.phrases(), kDefaultPhrases, "Enter in the output box adds nothing");
+  app.FocusOn(kOutput);
+  ui::PostChars(app.Control(kOutput), L"ab");
+  app.Key(VK_RETURN);
+  ui::PostChars(app.Control(kOutput), L"cd");
+  app.Settle();
+  app.ExpectNoBox("Enter in the output box");
+  ui::CheckEq(app.TextOf(kOutput), L"ab\r\ncd", "Enter in the output box is a line break");
+  ui::CheckEq(app.Phrases(), kDefaultPhrases, "Enter in the output box adds nothing");
 }
 
-void enter_on_button(const Suite &suite, int id, Focus how) {
+void EnterOnButton(const Suite &suite, int id, Focus how) {
   App app(suite.exe);
-  ui::set_text(app.control(kInput), L"足さない");
-  give_focus(app, id, how);
-  app.expect_no_box("giving the button the focus");
-  ui::check_eq(app.phrases(), kDefaultPhrases, "giving the button the focus clicks nothing");
-  app.key(VK_RETURN);
+  ui::SetText(app.Control(kInput), L"足さない");
+  GiveFocus(app, id, how);
+  app.ExpectNoBox("giving the button the focus");
+  ui::CheckEq(app.Phrases(), kDefaultPhrases, "giving the button the focus clicks nothing");
+  app.Key(VK_RETURN);
   switch (id) {
     case kHelpMe:
-      app.expect_warning(kHelpText, "Enter on たすけて");
-      ui::check_eq(app.phrases(), kDefaultPhrases, "Enter on たすけて adds nothing");
+      app.ExpectWarning(kHelpText, "Enter on たすけて");
+      ui::CheckEq(app.Phrases(), kDefaultPhrases, "Enter on たすけて adds nothing");
       break;
     case kClear:
-      app.expect_no_box("Enter on クリア");
-      ui::check_eq(app.phrases(), {}, "Enter on クリア empties the list");
-      ui::check_eq(app.text_of(kInput), L"", "Enter on クリア empties the input box");
+      app.ExpectNoBox("Enter on クリア");
+      ui::CheckEq(app.Phrases(), {}, "Enter on クリア empties the list");
+      ui::CheckEq(app.TextOf(kInput), L"", "Enter on クリア empties the input box");
       break;
     case kStart:
-      app.expect_no_box("Enter on ダイブ開始");
-      ui::check(!app.text_of(kOutput).empty(), "Enter on ダイブ開始 fills the output box");
-      ui::check_eq(app.phrases(), kDefaultPhrases, "Enter on ダイブ開始 adds nothing");
+      app.ExpectNoBox("Enter on ダイブ開始");
+      ui::Check(!app.TextOf(kOutput).empty(), "Enter on ダイブ開始 fills the output box");
+      ui::CheckEq(app.Phrases(), kDefaultPhrases, "Enter on ダイブ開始 adds nothing");
       break;
   }
 }
@@ -83,78 +83,77 @@ enum class Ending {
   AltF4,
 };
 
-void ending(const Suite &suite, Ending how) {
+void EndProgram(const Suite &suite, Ending how) {
   App app(suite.exe);
-  auto esc_in = [&](int id) {
-    app.focus_on(id);
-    ui::post_key(app.control(id), VK_ESCAPE);
+  auto escIn = [&](int id) {
+    app.FocusOn(id);
+    ui::PostKey(app.Control(id), VK_ESCAPE);
   };
   switch (how) {
     case Ending::RetreatClick:
-      app.press(kRetreat);
+      app.Press(kRetreat);
       break;
     case Ending::RetreatMouse:
-      ui::mouse_click(ui::centre_of(app.control(kRetreat)));
+      ui::MouseClick(ui::CentreOf(app.Control(kRetreat)));
       break;
     case Ending::EnterOnRetreatByTab:
     case Ending::EnterOnRetreatByMouse:
-      give_focus(app, kRetreat,
-                 how == Ending::EnterOnRetreatByTab ? Focus::NextDlgCtl : Focus::Mouse);
-      ui::check(app.program.running(), "giving ひっこむ the focus does not end the program");
-      ui::post_key(app.focus(), VK_RETURN);
+      GiveFocus(app, kRetreat,
+                how == Ending::EnterOnRetreatByTab ? Focus::NextDlgCtl : Focus::Mouse);
+      ui::Check(app.program.Running(), "giving ひっこむ the focus does not end the program");
+      ui::PostKey(app.Focus(), VK_RETURN);
       break;
     case Ending::EscInInput:
-      esc_in(kInput);
+      escIn(kInput);
       break;
     case Ending::EscInOutput:
-      esc_in(kOutput);
+      escIn(kOutput);
       break;
     case Ending::EscInList:
-      esc_in(kPhrases);
+      escIn(kPhrases);
       break;
     case Ending::EscInWidth:
-      esc_in(setting_box("width"));
+      escIn(SettingBox("width"));
       break;
     case Ending::EscOnButton:
-      esc_in(kClear);
+      escIn(kClear);
       break;
     case Ending::CloseBoxMouse:
-      ui::mouse_click(ui::find_hit(app.dialog, HTCLOSE));
+      ui::MouseClick(ui::FindHit(app.dialog, HTCLOSE));
       break;
     case Ending::CloseCommand:
-      ui::post_syscommand(app.dialog, SC_CLOSE);
+      ui::PostSyscommand(app.dialog, SC_CLOSE);
       break;
     case Ending::AltF4:
-      ui::real_key(app.dialog, VK_F4, {VK_MENU});
+      ui::RealKey(app.dialog, VK_F4, {VK_MENU});
       break;
   }
-  app.expect_ends("after the input");
+  app.ExpectEnds("after the input");
 }
 
-void enter_elsewhere_does_not_end(const Suite &suite) {
+void EnterElsewhereDoesNotEnd(const Suite &suite) {
   App app(suite.exe);
   std::vector<int> boxes = {kInput};
   for (const kelpo::SettingRule &rule : kelpo::kSettingRules)
-    boxes.push_back(setting_box(rule.name));
+    boxes.push_back(SettingBox(rule.name));
   boxes.insert(boxes.end(), {kPhrases, kOutput});
   for (int id : boxes) {
-    app.focus_on(id);
-    app.key(VK_RETURN);
+    app.FocusOn(id);
+    app.Key(VK_RETURN);
   }
-  app.expect_no_box("Enter in every box");
-  ui::check(app.program.running(), "Enter in the boxes and the list does not end the program");
+  app.ExpectNoBox("Enter in every box");
+  ui::Check(app.program.Running(), "Enter in the boxes and the list does not end the program");
   // Each box but the output box adds one item to the ten defaults.
   const long long added = (long long)boxes.size() - 1;
-  ui::check_eq((long long)app.phrases().size(), 10 + added,
-               "Enter in " + std::to_string(added) + " controls added as many items");
+  ui::CheckEq((long long)app.Phrases().size(), 10 + added,
+              "Enter in " + std::to_string(added) + " controls added as many items");
 }
 
 }  // namespace
 
-void keys_group(Suite &suite) {
-  suite.run("Enter in the output box", [&] { enter_in_output_box(suite); });
-  suite.run("Enter elsewhere does not end the program",
-            [&] { enter_elsewhere_does_not_end(suite); });
+void KeysGroup(Suite &suite) {
+  suite.Run("Enter in the output box", [&] { EnterInOutputBox(suite); });
+  suite.Run("Enter elsewhere does not end the program", [&] { EnterElsewhereDoesNotEnd(suite); });
 
   struct ButtonCase {
     const char *name;
@@ -168,7 +167,7 @@ void keys_group(Suite &suite) {
       {"Enter on ダイブ開始 focused by WM_NEXTDLGCTL", kStart, Focus::NextDlgCtl},
       {"Enter on ダイブ開始 focused by the mouse", kStart, Focus::Mouse},
   };
-  for (const auto &c : buttons) suite.run(c.name, [&] { enter_on_button(suite, c.id, c.how); });
+  for (const auto &c : buttons) suite.Run(c.name, [&] { EnterOnButton(suite, c.id, c.how); });
 
   struct EndingCase {
     const char *name;
@@ -188,5 +187,5 @@ void keys_group(Suite &suite) {
       {"SC_CLOSE ends the program", Ending::CloseCommand},
       {"Alt+F4 ends the program", Ending::AltF4},
   };
-  for (const auto &c : endings) suite.run(c.name, [&] { ending(suite, c.how); });
+  for (const auto &c : endings) suite.Run(c.name, [&] { EndProgram(suite, c.how); });
 }

@@ -10,32 +10,32 @@ using namespace driver;
 // Brings the dialog to the state worth showing, a finished dive, and hands
 // over to screenshot.sh through files in KELPO_WINE_TMP: "ready" holds the
 // dialog's screen rectangle; the script creates "shot-done" when it is done.
-void screenshot_group(Suite &suite) {
-  suite.run("screenshot of a finished dive", [&] {
+void ScreenshotGroup(Suite &suite) {
+  suite.Run("screenshot of a finished dive", [&] {
     const char *tmp = std::getenv("KELPO_WINE_TMP");
-    ui::check(tmp != nullptr, "KELPO_WINE_TMP names the run's folder");
-    std::wstring dir = ui::windows_path(std::wstring(tmp, tmp + std::strlen(tmp))) + L"\\";
+    ui::Check(tmp != nullptr, "KELPO_WINE_TMP names the run's folder");
+    std::wstring dir = ui::WindowsPath(std::wstring(tmp, tmp + std::strlen(tmp))) + L"\\";
 
     App app(suite.exe);
-    ui::set_text(app.control(kInput), L"ヌボって言われた");
-    app.press(kStart);
-    app.settle();
-    app.expect_no_box("start");
-    ui::check(!app.text_of(kOutput).empty(), "the output box shows the dive");
+    ui::SetText(app.Control(kInput), L"ヌボって言われた");
+    app.Press(kStart);
+    app.Settle();
+    app.ExpectNoBox("start");
+    ui::Check(!app.TextOf(kOutput).empty(), "the output box shows the dive");
     SetForegroundWindow(app.dialog);
-    ui::wait_until([&] { return GetForegroundWindow() == app.dialog; }, "the dialog is in front");
-    app.focus_on(kInput);
-    app.settle();
+    ui::WaitUntil([&] { return GetForegroundWindow() == app.dialog; }, "the dialog is in front");
+    app.FocusOn(kInput);
+    app.Settle();
 
     RECT r;
     GetWindowRect(app.dialog, &r);
     std::wstring ready = dir + L"ready", done = dir + L"shot-done";
     FILE *f = _wfopen((ready + L".part").c_str(), L"w");
-    ui::check(f != nullptr, "the ready file can be written");
+    ui::Check(f != nullptr, "the ready file can be written");
     std::fprintf(f, "%ld %ld %ld %ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
     std::fclose(f);
     MoveFileW((ready + L".part").c_str(), ready.c_str());
-    ui::wait_until([&] { return GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES; },
-                   "the screenshot is taken", 60000);
+    ui::WaitUntil([&] { return GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                  "the screenshot is taken", 60000);
   });
 }

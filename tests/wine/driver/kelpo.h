@@ -28,16 +28,16 @@ constexpr int kAboutCommand = IDM_ABOUTBOX;
 // The number box of the engine's setting called name (fails for none).
 // Which box belongs to which setting is written out in the driver, not
 // taken from the program, so that a box wired to the wrong setting shows.
-int setting_box(std::string_view name);
+int SettingBox(std::string_view name);
 // The warning a start with the named setting out of range shows (fails for none).
-const wchar_t *setting_warning(std::string_view name);
+const wchar_t *SettingWarning(std::string_view name);
 // Number box texts by setting name.
 using SettingTexts = std::map<std::string, std::wstring>;
 // Each setting's initial value, as a new dialog shows it.
-SettingTexts initial_settings();
+SettingTexts InitialSettings();
 // For messages: breakage "3", height "14", width "60" (in name order).
-std::string describe(const SettingTexts &texts);
-void check_settings(const SettingTexts &got, const SettingTexts &want, const std::string &what);
+std::string Describe(const SettingTexts &texts);
+void CheckSettings(const SettingTexts &got, const SettingTexts &want, const std::string &what);
 
 extern const std::vector<std::wstring> kDefaultPhrases;
 extern const wchar_t kTooMany[];
@@ -59,29 +59,29 @@ class App {
   HWND dialog = nullptr;
   std::wstring name;  // the caption of its message boxes
 
-  HWND control(int id) const;
-  std::wstring text_of(int id) const { return ui::text(control(id)); }
-  std::vector<std::wstring> phrases() const { return ui::list_items(control(kPhrases)); }
-  // Every number box's text; set_settings changes the boxes it names.
-  SettingTexts settings() const;
-  void set_settings(const SettingTexts &texts) const;
-  HWND focus() const { return ui::focus_of(program.thread_id()); }
-  void focus_on(int id) const;
+  HWND Control(int id) const;
+  std::wstring TextOf(int id) const { return ui::Text(Control(id)); }
+  std::vector<std::wstring> Phrases() const { return ui::ListItems(Control(kPhrases)); }
+  // Every number box's text; SetSettings changes the boxes it names.
+  SettingTexts Settings() const;
+  void SetSettings(const SettingTexts &texts) const;
+  HWND Focus() const { return ui::FocusOf(program.ThreadId()); }
+  void FocusOn(int id) const;
   // Enter (or another key) posted to the focused control.
-  void key(UINT vk) const;
-  void press(int id) const { ui::click(control(id)); }
+  void Key(UINT vk) const;
+  void Press(int id) const { ui::Click(Control(id)); }
   // A real double-click on a list item in view; the caller waits for its effect.
-  void double_click_item(int index) const;
+  void DoubleClickItem(int index) const;
   // Waits until posted input, and what its handlers post in turn, is handled.
-  void settle() const;
+  void Settle() const;
 
   // The one message box now open, checked to carry the program's name.
-  ui::Box warning(const std::string &what) const;
+  ui::Box Warning(const std::string &what) const;
   // Expects a warning with exactly this text and closes it with OK.
-  void expect_warning(const std::wstring &text, const std::string &what) const;
+  void ExpectWarning(const std::wstring &text, const std::string &what) const;
   // Expects no box at all after the last input was handled.
-  void expect_no_box(const std::string &what) const;
-  void expect_ends(const std::string &what);
+  void ExpectNoBox(const std::string &what) const;
+  void ExpectEnds(const std::string &what);
 };
 
 }  // namespace driver

@@ -15,14 +15,14 @@ int wmain(int argc, wchar_t **argv) {
   };
   // clang-format off
   const Group groups[] = {
-      {L"start", start_group},
-      {L"phrases", phrases_group},
-      {L"dive", dive_group},
-      {L"keys", keys_group},
-      {L"helpfile", helpfile_group},
-      {L"exact", exact_group},
-      {L"resources", resources_group},
-      {L"screenshot", screenshot_group},
+      {L"start", StartGroup},
+      {L"phrases", PhrasesGroup},
+      {L"dive", DiveGroup},
+      {L"keys", KeysGroup},
+      {L"helpfile", HelpfileGroup},
+      {L"exact", ExactGroup},
+      {L"resources", ResourcesGroup},
+      {L"screenshot", ScreenshotGroup},
   };
   // clang-format on
   if (argc != 3) {
@@ -32,11 +32,11 @@ int wmain(int argc, wchar_t **argv) {
   for (const auto &g : groups) {
     if (std::wcscmp(g.name, argv[1]) != 0) continue;
     Suite suite;
-    suite.exe = ui::windows_path(argv[2]);
+    suite.exe = ui::WindowsPath(argv[2]);
     g.run(suite);
-    std::printf("%s: passed %d, failed %d\n", ui::utf8(g.name).c_str(), suite.passed, suite.failed);
+    std::printf("%s: passed %d, failed %d\n", ui::Utf8(g.name).c_str(), suite.passed, suite.failed);
     return suite.failed == 0 && suite.passed > 0 ? 0 : 1;
   }
-  std::fprintf(stderr, "unknown group %s\n", ui::utf8(argv[1]).c_str());
+  std::fprintf(stderr, "unknown group %s\n", ui::Utf8(argv[1]).c_str());
   return 2;
 }

@@ -4,4 +4,4 @@
 
 #include "suite.h"
 
-void resources_group(Suite &suite);
+void ResourcesGroup(Suite &suite);

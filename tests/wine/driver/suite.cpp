@@ -5,7 +5,7 @@
 
 #include "ui.h"
 
-void Suite::run(const std::string &name, const std::function<void()> &body) {
+void Suite::Run(const std::string &name, const std::function<void()> &body) {
   std::printf("--- %s\n", name.c_str());
   std::fflush(stdout);
   try {

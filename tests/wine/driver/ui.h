@@ -21,21 +21,21 @@ struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string utf8(const std::wstring &text);
+std::string Utf8(const std::wstring &text);
 // The text in quotes, with CR, LF, TAB and other controls escaped.
-std::string quoted(const std::wstring &text);
-[[noreturn]] void fail(const std::string &what);
-void check(bool ok, const std::string &what);
-void check_eq(const std::wstring &got, const std::wstring &want, const std::string &what);
-void check_eq(long long got, long long want, const std::string &what);
-void check_eq(const std::vector<std::wstring> &got, const std::vector<std::wstring> &want,
-              const std::string &what);
+std::string Quoted(const std::wstring &text);
+[[noreturn]] void Fail(const std::string &what);
+void Check(bool ok, const std::string &what);
+void CheckEq(const std::wstring &got, const std::wstring &want, const std::string &what);
+void CheckEq(long long got, long long want, const std::string &what);
+void CheckEq(const std::vector<std::wstring> &got, const std::vector<std::wstring> &want,
+             const std::string &what);
 
-// Polls until pred() holds; false after timeout_ms.
-bool wait_for(const std::function<bool()> &pred, DWORD timeout_ms = kTimeout);
+// Polls until pred() holds; false after timeoutMs.
+bool WaitFor(const std::function<bool()> &pred, DWORD timeoutMs = kTimeout);
 // Polls until pred() holds, else fails with what.
-void wait_until(const std::function<bool()> &pred, const std::string &what,
-                DWORD timeout_ms = kTimeout);
+void WaitUntil(const std::function<bool()> &pred, const std::string &what,
+               DWORD timeoutMs = kTimeout);
 // The same, where what pred() waits for is done by the thread of window:
 // between checks, a round trip to that thread (a sent message returns only
 // once the thread has finished what it was busy with and looks at its
@@ -43,13 +43,13 @@ void wait_until(const std::function<bool()> &pred, const std::string &what,
 // thread could have done it.  A thread that keeps answering at once
 // without pred() holding waits on something else (input from the X
 // server); it is then asked only once a millisecond.
-bool wait_for(HWND window, const std::function<bool()> &pred, DWORD timeout_ms = kTimeout);
-void wait_until(HWND window, const std::function<bool()> &pred, const std::string &what,
-                DWORD timeout_ms = kTimeout);
+bool WaitFor(HWND window, const std::function<bool()> &pred, DWORD timeoutMs = kTimeout);
+void WaitUntil(HWND window, const std::function<bool()> &pred, const std::string &what,
+               DWORD timeoutMs = kTimeout);
 
 // A full Windows path: a unix path ("/x/y") as Wine's drive Z: sees it, a
 // relative one completed.
-std::wstring windows_path(const std::wstring &path);
+std::wstring WindowsPath(const std::wstring &path);
 
 // A started program; terminated on destruction if it still runs.
 class Program {
@@ -59,60 +59,60 @@ class Program {
   Program(const Program &) = delete;
   Program &operator=(const Program &) = delete;
 
-  DWORD pid() const { return pi_.dwProcessId; }
-  DWORD thread_id() const { return pi_.dwThreadId; }
-  bool running() const;
-  bool wait_exit(DWORD timeout_ms = kTimeout);
+  DWORD Pid() const { return pi_.dwProcessId; }
+  DWORD ThreadId() const { return pi_.dwThreadId; }
+  bool Running() const;
+  bool WaitExit(DWORD timeoutMs = kTimeout);
   // Its visible top-level window of the class and caption, or fails.
-  HWND wait_window(const wchar_t *cls, const wchar_t *caption, DWORD timeout_ms = kTimeout);
+  HWND WaitWindow(const wchar_t *cls, const wchar_t *caption, DWORD timeoutMs = kTimeout);
 
  private:
   PROCESS_INFORMATION pi_{};
 };
 
-// True when the window's thread answers a sent message within timeout_ms:
+// True when the window's thread answers a sent message within timeoutMs:
 // a round trip that also orders everything posted to it before.
-bool responsive(HWND hwnd, DWORD timeout_ms = kTimeout);
+bool Responsive(HWND hwnd, DWORD timeoutMs = kTimeout);
 // A sent message that must be answered in time (no pointers: they do not
 // cross processes except for the messages the system marshals).
-LRESULT send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT Send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
-std::wstring class_name(HWND hwnd);
-std::wstring text(HWND hwnd);
-void set_text(HWND hwnd, const std::wstring &text);
-std::vector<std::wstring> list_items(HWND list);
-int list_selection(HWND list);
+std::wstring ClassName(HWND hwnd);
+std::wstring Text(HWND hwnd);
+void SetText(HWND hwnd, const std::wstring &text);
+std::vector<std::wstring> ListItems(HWND list);
+int ListSelection(HWND list);
 // Selection of an edit control as {start, end}.
-std::pair<int, int> edit_selection(HWND edit);
+std::pair<int, int> EditSelection(HWND edit);
 
 // The keyboard focus of a GUI thread (the program's own thread id).
-HWND focus_of(DWORD thread_id);
+HWND FocusOf(DWORD threadId);
 // The window that has captured the mouse in that thread, if any.
-HWND capture_of(DWORD thread_id);
+HWND CaptureOf(DWORD threadId);
 // Focus moved as the dialog manager moves it for Tab (WM_NEXTDLGCTL).
-void move_focus(HWND dialog, HWND control);
+void MoveFocus(HWND dialog, HWND control);
 
 // Keys posted to a window: no modifier state, nothing for the system's own
 // keyboard handling (F1 help, Alt).
-void post_key(HWND target, UINT vk);
-void post_chars(HWND target, const std::wstring &text);
+void PostKey(HWND target, UINT vk);
+void PostChars(HWND target, const std::wstring &text);
 // Real keyboard input into the foreground window, modifiers held around it.
-void real_key(HWND foreground, UINT vk, std::initializer_list<UINT> modifiers = {});
+void RealKey(HWND foreground, UINT vk, std::initializer_list<UINT> modifiers = {});
 
 // Real mouse input at screen coordinates.
-void mouse_move(POINT screen);
-void mouse_down(POINT screen);
-void mouse_up(POINT screen);
-void mouse_click(POINT screen);
-void mouse_double_click(POINT screen);
-POINT centre_of(HWND hwnd);
+void MouseMove(POINT screen);
+void MouseDown(POINT screen);
+void MouseUp(POINT screen);
+void MouseClick(POINT screen);
+void MouseDoubleClick(POINT screen);
+POINT CentreOf(HWND hwnd);
 // A screen point of the window's frame that answers WM_NCHITTEST with hit.
-POINT find_hit(HWND hwnd, LRESULT hit);
+POINT FindHit(HWND hwnd, LRESULT hit);
 
 // A button click without waiting for what it opens (BM_CLICK, posted).
-void click(HWND button);
+void Click(HWND button);
 // A WM_SYSCOMMAND as the system menu sends it.
-void post_syscommand(HWND hwnd, WPARAM command);
+void PostSyscommand(HWND hwnd, WPARAM command);
 
 struct MenuItem {
   bool separator = false;
@@ -123,28 +123,28 @@ struct MenuItem {
 // process by the hook DLL kelpo-ui-probe.dll (beside this program, else
 // where the build put it).
 struct WindowProbe {
-  bool big_icon = false;  // WM_GETICON gives an icon
-  bool small_icon = false;
+  bool bigIcon = false;  // WM_GETICON gives an icon
+  bool smallIcon = false;
   // For a message box: "warning", "information", "error", "question",
   // "other" or "none".
-  std::wstring box_icon;
-  std::vector<MenuItem> system_menu;
+  std::wstring boxIcon;
+  std::vector<MenuItem> systemMenu;
 };
-WindowProbe probe_window(HWND hwnd, DWORD thread_id);
+WindowProbe ProbeWindow(HWND hwnd, DWORD threadId);
 
 // Visible "#32770" windows owned by owner, newest first.
-std::vector<HWND> owned_dialogs(HWND owner);
+std::vector<HWND> OwnedDialogs(HWND owner);
 struct Box {
   HWND hwnd = nullptr;
   std::wstring caption;
   std::wstring text;  // the message box's static 0xFFFF; "" when absent
 };
 // The one dialog box owned by owner; fails after timeout.
-Box wait_box(HWND owner, const std::string &what, DWORD timeout_ms = kTimeout);
-Box read_box(HWND box);
+Box WaitBox(HWND owner, const std::string &what, DWORD timeoutMs = kTimeout);
+Box ReadBox(HWND box);
 // Control IDs of the box's visible buttons, in z-order.
-std::vector<int> visible_buttons(HWND box);
+std::vector<int> VisibleButtons(HWND box);
 // Presses the box's button id and waits until the box is gone.
-void answer(const Box &box, int button_id);
+void Answer(const Box &box, int buttonId);
 
 }  // namespace ui

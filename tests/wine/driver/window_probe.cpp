@@ -1,6 +1,6 @@
 // A hook DLL that reads what Wine does not answer across processes (the
 // system menu, the window's icons) inside the window's own process.  The
-// driver installs probe_hook on the program's thread and posts WM_NULL with
+// driver installs ProbeHook on the program's thread and posts WM_NULL with
 // kProbeMagic and its own window; the answer comes back by WM_COPYDATA:
 // "icons <big> <small>" (1 or 0); "boxicon <name>", the system icon that a
 // message box shows; then one line per menu item: "-" for a separator, else
@@ -15,10 +15,10 @@ namespace {
 
 // Wine's message boxes show their icon in the static 0x0440; the system
 // icons are shared, so the handle tells which one it is.
-const wchar_t *box_icon(HWND box) {
-  HWND icon_static = GetDlgItem(box, 0x0440);
-  if (!icon_static) return L"none";
-  HICON shown = reinterpret_cast<HICON>(SendMessageW(icon_static, STM_GETICON, 0, 0));
+const wchar_t *BoxIcon(HWND box) {
+  HWND iconStatic = GetDlgItem(box, 0x0440);
+  if (!iconStatic) return L"none";
+  HICON shown = reinterpret_cast<HICON>(SendMessageW(iconStatic, STM_GETICON, 0, 0));
   if (!shown) return L"none";
   struct Known {
     LPCWSTR id;
@@ -35,14 +35,14 @@ const wchar_t *box_icon(HWND box) {
 
 }  // namespace
 
-extern "C" __declspec(dllexport) LRESULT CALLBACK probe_hook(int code, WPARAM wp, LPARAM lp) {
+extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeHook(int code, WPARAM wp, LPARAM lp) {
   auto *msg = reinterpret_cast<MSG *>(lp);
   if (code == HC_ACTION && wp == PM_REMOVE && msg->message == WM_NULL &&
       msg->wParam == kProbeMagic) {
     std::wstring out = L"icons ";
     out += SendMessageW(msg->hwnd, WM_GETICON, ICON_BIG, 0) ? L"1 " : L"0 ";
     out += SendMessageW(msg->hwnd, WM_GETICON, ICON_SMALL, 0) ? L"1\n" : L"0\n";
-    out += L"boxicon " + std::wstring(box_icon(msg->hwnd)) + L"\n";
+    out += L"boxicon " + std::wstring(BoxIcon(msg->hwnd)) + L"\n";
     if (HMENU menu = GetSystemMenu(msg->hwnd, FALSE)) {
       int count = GetMenuItemCount(menu);
       for (int i = 0; i < count; ++i) {
