@@ -33,7 +33,7 @@ for (const [where, url] of session.targets) {
 
       const sjis = await download(page, '#save-sjis');
       assert.deepEqual(sjis.bytes, expected.out);
-      assert.match(sjis.name, /^kelpo-1000-sjis\.txt$/);
+      assert.match(sjis.name, /^kelpo-\d{8}-\d{4}-sjis\.txt$/); // named by local time: see output.test.mjs
       const shownText = await decodeInPage(page, expected.out);
       // A text area reports its lines with LF; what it holds is the dive.
       assert.equal(crlf(await read.output(page)), shownText);

@@ -82,12 +82,23 @@ describe('installable', () => {
     }
   });
 
-  test("the icons are the program icon's pixel map, scaled by whole pixels", () => {
+  test("the icons, the tab's in both pages too, are the program icon's pixel map, scaled by whole pixels", () => {
     const map = readFileSync(join(root, 'app/res/kelpo_icon.txt'), 'utf8').split('\n');
     const rows = map.slice(map.indexOf('image 32') + 1, map.indexOf('image 32') + 33);
     const colours = { '.': null, '#': [0, 0, 0, 255], w: [255, 255, 255, 255], r: [255, 0, 0, 255] };
-    for (const { name, size, maskable } of ICONS) {
-      const png = readPng(readFileSync(join(webDir, name)));
+    const tabIcon = (file) => {
+      const link = /<link rel="icon" href="data:image\/png;base64,([^"]+)" sizes="32x32">/.exec(
+        readFileSync(join(webDir, file), 'utf8'),
+      );
+      assert.ok(link, `${file} has no tab icon`);
+      return Buffer.from(link[1], 'base64');
+    };
+    const icons = [
+      ...ICONS.map((icon) => ({ ...icon, bytes: readFileSync(join(webDir, icon.name)) })),
+      ...['index.html', 'kelpo.html'].map((file) => ({ name: `${file}'s tab icon`, size: 32, bytes: tabIcon(file) })),
+    ];
+    for (const { name, size, maskable, bytes } of icons) {
+      const png = readPng(bytes);
       assert.deepEqual([png.width, png.height], [size, size], name);
       // Where the design lies: its first and last rows and columns hold ink.
       let [left, top, right, bottom] = [size, size, -1, -1];
@@ -214,6 +225,7 @@ describe('a new build', () => {
         'icon-192.png',
         'icon-512.png',
         'icon-maskable-512.png',
+        'index.html', // its tab icon
         'kelpo-page.js',
         'kelpo.css',
       ]);

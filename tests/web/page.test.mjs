@@ -223,7 +223,12 @@ describe('the page itself', () => {
         const r = e.getBoundingClientRect();
         // Seen, not under the start button that stays at the bottom edge.
         const start = document.getElementById('start').getBoundingClientRect();
-        const covered = e.id !== 'start' && r.bottom > start.top && r.top < start.bottom;
+        const covered =
+          e.id !== 'start' &&
+          r.bottom > start.top &&
+          r.top < start.bottom &&
+          r.right > start.left &&
+          r.left < start.right;
         return (
           r.top >= 0 &&
           r.bottom <= innerHeight &&

@@ -61,7 +61,7 @@ for (const [where, url] of session.targets) {
       const { context, page, errors } = await openPage(session.browser, url(), { seconds: 1000 });
       assert.equal(await start(page), null);
       const saved = await download(page, '#save-png');
-      assert.equal(saved.name, 'kelpo-1000.png');
+      assert.match(saved.name, /^kelpo-\d{8}-\d{4}\.png$/);
       const png = readPng(saved.bytes);
       assert.deepEqual(
         [png.width, png.height],
@@ -182,10 +182,12 @@ describe('the share sheet', () => {
       assert.equal(await page.isVisible('#share-sheet'), true);
       await page.click('#share-sheet');
       assert.equal(await page.textContent('#status'), '共有するダイブがありません。');
-      await page.evaluate(() => {
-        document.getElementById('status').textContent = '';
-      });
+      // The line spoke of no dive: a dive takes it away.
       assert.equal(await start(page), null);
+      assert.equal(await page.textContent('#status'), '');
+      // A line about an earlier action goes when the sheet is opened.
+      await page.click('#copy');
+      await page.waitForFunction(() => document.getElementById('status').textContent !== '');
       await page.click('#share-sheet');
       await page.waitForFunction(() => window.shared.length === 1);
       const [entry] = await page.evaluate(() => window.shared);
@@ -193,7 +195,8 @@ describe('the share sheet', () => {
       assert.equal(entry.text, kelpoDive(['--seed', '1000'], { encoding: 'utf-8' }).out.toString('utf8'));
       if (c.sent.includes('files')) {
         assert.equal(entry.files.length, 1);
-        assert.deepEqual([entry.files[0].name, entry.files[0].type], ['kelpo-1000.png', 'image/png']);
+        assert.match(entry.files[0].name, /^kelpo-\d{8}-\d{4}\.png$/);
+        assert.equal(entry.files[0].type, 'image/png');
         const saved = await download(page, '#save-png');
         assert.deepEqual(Buffer.from(entry.files[0].bytes), saved.bytes);
         readPng(saved.bytes);

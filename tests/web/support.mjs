@@ -86,10 +86,24 @@ export const read = {
   focus: (page) => page.evaluate(() => document.activeElement?.id ?? null),
 };
 
+// Puts a text in a box as a paste does: whole, whatever it holds (typing
+// takes only digits in a number box).
+export async function paste(page, selector, text) {
+  await page.$eval(
+    selector,
+    (box, value) => {
+      box.focus();
+      box.setRangeText(value, 0, box.value.length, 'end');
+      box.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
+    },
+    text,
+  );
+}
+
 export async function setSettings(page, [width, height, breakage]) {
-  await page.fill('#width', width);
-  await page.fill('#height', height);
-  await page.fill('#breakage', breakage);
+  await paste(page, '#width', width);
+  await paste(page, '#height', height);
+  await paste(page, '#breakage', breakage);
 }
 
 // Replaces the list (through the page's own Enter), last phrase first so the

@@ -3,8 +3,9 @@
 // link's list and settings on offer, with the visitor's own kept aside.
 import { ui } from './elements.js';
 import { renderList } from './list-box.js';
+import { makeNumberBox } from './number-box.js';
 import { state } from './state.js';
-import { say } from './warning.js';
+import { hush, say } from './warning.js';
 
 const STORAGE_KEY = 'kelpo.form';
 
@@ -17,6 +18,7 @@ export function buildSettings(onEnter) {
     label.dataset.text = `${rule.name}-label`; // filled with the page's other words
     const box = document.createElement('input');
     Object.assign(box, { id: rule.name, type: 'text', inputMode: 'numeric', autocomplete: 'off', spellcheck: false });
+    makeNumberBox(box, ui.settingsHint);
     box.addEventListener('keydown', onEnter);
     box.addEventListener('input', () => {
       const typed = box.value;
@@ -115,7 +117,9 @@ const formText = () =>
     phrases: state.phrases,
   });
 
+// Every change of the form comes here (or to fillForm).
 export function saveForm() {
+  hush('form');
   if (!state.storing) return;
   const text = formText();
   if (writeStored(STORAGE_KEY, text)) state.stored = text;
@@ -161,6 +165,7 @@ function setAside(text, done) {
 }
 
 export function fillForm(settings, phrases) {
+  hush('form');
   const selected = state.phrases[state.selected];
   ui.settings.forEach((box, i) => {
     box.value = settings[i];
@@ -197,7 +202,7 @@ ui.defaults.addEventListener('click', () => {
   fillForm(state.defaults.settings.map(String), state.defaults.phrases);
   ui.input.value = '';
   saveForm();
-  say('初期設定に戻しました。');
+  say('初期設定に戻しました。', 'form');
 });
 
 // A line above the form; empty text hides it.
@@ -232,7 +237,7 @@ ui.takeLinkForm.addEventListener('click', () => {
   saveForm();
   notify(ui.noticeLink, '');
   showOwnForm();
-  say('リンクのリストと設定にしました。');
+  say('リンクのリストと設定にしました。', 'form');
 });
 
 function ownForm() {
@@ -248,7 +253,7 @@ ui.bringOwnBack.addEventListener('click', () => {
   if (own) {
     fillForm(own.settings, own.phrases);
     saveForm();
-    say('自分のリストと設定に戻しました。');
+    say('自分のリストと設定に戻しました。', 'form');
   }
   dropStored(OWN_KEY);
   state.own = null;

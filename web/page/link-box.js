@@ -22,6 +22,13 @@ export async function updateShare() {
   ui.link.hidden = !fits;
   ui.copyLink.hidden = !fits;
   ui.linkRefused.hidden = fits;
+  // A page opened from disk makes links to that file, which only this
+  // device has.
+  ui.linkHereOnly.hidden = !fits || location.protocol !== 'file:';
+  if (!ui.linkHereOnly.hidden) {
+    const file = decodeURIComponent(location.pathname.split('/').pop());
+    ui.linkHereOnly.textContent = `このリンクはこの端末のファイル ${file} を開くので、この端末でしか開けません。`;
+  }
   if (fits) {
     ui.link.href = address;
   } else {

@@ -35,10 +35,18 @@ ui.warningOk.addEventListener('click', () => {
 });
 ui.warning.addEventListener('close', giveFocusBack);
 
-export function say(message) {
+// A line in the status line speaks of what it was said about, the dive on
+// show or the form, and goes when that changes (hush), or when another line
+// takes its place.
+let statusAbout = null;
+
+export function say(message, about = 'dive') {
   ui.status.textContent = message;
-  clearTimeout(say.timer);
-  say.timer = setTimeout(() => {
-    ui.status.textContent = '';
-  }, 4000);
+  statusAbout = about;
+}
+
+export function hush(about) {
+  if (statusAbout !== about) return;
+  ui.status.textContent = '';
+  statusAbout = null;
 }

@@ -23,6 +23,7 @@ import {
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { withoutManifest, writeInstallable } from './installable.mjs';
+import { TAB_ICON_SIZE, tabIconPng } from './make-icons.mjs';
 import { POLICY } from './policy.mjs';
 
 // The page's own files, from its folder beside this one.
@@ -70,8 +71,16 @@ function replaceOnce(text, pattern, replacement, what) {
 // Both pages carry the licence, as every release file does.
 const licence = readFileSync(join(pageDir, '..', '..', 'LICENSE'), 'utf8');
 if (licence.includes('--')) fail('LICENSE holds "--", which would end the comment it goes into');
+// The tab's icon, inline in both pages: nothing to fetch for it.
+const tabIcon = Buffer.from(tabIconPng(readFileSync(join(pageDir, '..', '..', 'app/res/kelpo_icon.txt'), 'utf8')));
 const html = replaceOnce(
-  replaceOnce(read('index.html'), '@KELPO_VERSION@', version, 'version mark'),
+  replaceOnce(
+    replaceOnce(read('index.html'), '@KELPO_VERSION@', version, 'version mark'),
+    '<link rel="icon" href="data:,">',
+    () =>
+      `<link rel="icon" href="data:image/png;base64,${tabIcon.toString('base64')}" sizes="${TAB_ICON_SIZE}x${TAB_ICON_SIZE}">`,
+    'icon link',
+  ),
   /^<!DOCTYPE html>\n/,
   () => `<!DOCTYPE html>\n<!--\nkelpo ${version}\n\n${licence}-->\n`,
   'doctype line',

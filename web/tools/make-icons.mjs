@@ -191,3 +191,14 @@ export function iconFiles(mapText) {
   const largest = images.reduce((a, b) => (b.size > a.size ? b : a));
   return Object.fromEntries(ICONS.map(({ name, size, maskable }) => [name, iconPng(largest, size, maskable)]));
 }
+
+// The tab's icon, which both pages carry inline: the design at its own size.
+export const TAB_ICON_SIZE = 32;
+export function tabIconPng(mapText) {
+  const images = readIconMap(mapText);
+  return iconPng(
+    images.reduce((a, b) => (b.size > a.size ? b : a)),
+    TAB_ICON_SIZE,
+    false,
+  );
+}
