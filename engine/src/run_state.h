@@ -12,7 +12,7 @@
 
 namespace kelpo {
 
-extern Settings DiveSettings;
+extern Settings diveSettings;
 extern std::int32_t runCounter;  // runs past all checks since ResetDiveState
 extern std::int32_t phraseCount;
 extern std::string outputText;  // the dive text of the last successful run
