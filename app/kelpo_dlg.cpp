@@ -10,7 +10,7 @@
 #include "kelpo/dive.h"
 #include "kelpo/messages.h"
 #include "setting_boxes.h"
-#include "texts.h"
+#include "wide_text.h"
 #include "winui/app.h"
 #include "winui/paint_dc.h"
 

@@ -1,4 +1,4 @@
-#include "texts.h"
+#include "wide_text.h"
 
 #include <vector>
 

@@ -4,6 +4,12 @@
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
+// Seconds since 1970-01-01 UTC, modulo 2^32: the time part of a start's
+// seed, read from the clock as the native front ends read theirs.
+export function calendarTime() {
+  return Math.floor(Date.now() / 1000) >>> 0;
+}
+
 // source: the module's address, or its bytes.
 export async function loadEngine(source) {
   const { instance } =

@@ -2,7 +2,7 @@
 // (copy, save, a link that shows the same dive again, a kept list). This
 // entry holds the dialog's actions and the start-up; the parts are modules.
 import { ui } from './elements.js';
-import { loadEngine } from './engine.js';
+import { calendarTime, loadEngine } from './engine.js';
 import {
   buildSettings,
   fillForm,
@@ -17,7 +17,7 @@ import { decodeHistory } from './history.js';
 import { keepOffline } from './offline.js';
 import { updateShare } from './link-box.js';
 import { installListBox, renderList } from './list-box.js';
-import { calendarTime, clearOutput, show } from './output.js';
+import { clearOutput, show } from './output.js';
 import { state } from './state.js';
 import { warn } from './warning.js';
 

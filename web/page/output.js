@@ -1,14 +1,11 @@
 // The output box and what the dive on show can become: copied, saved as
 // Shift-JIS, UTF-8 or a picture, shared.
 import { ui } from './elements.js';
+import { calendarTime } from './engine.js';
 import { picturePng } from './picture.js';
 import { hasShareSheet, shareDive } from './share.js';
 import { state } from './state.js';
 import { hush, say } from './warning.js';
-
-export function calendarTime() {
-  return Math.floor(Date.now() / 1000) >>> 0;
-}
 
 export function show(dive) {
   state.dive = dive;
