@@ -1,4 +1,7 @@
-# Thin wrapper over CMake. `make run` and `make test` install what they need.
+# The doors into the build: each target installs the Debian packages (and
+# npm's locked packages) it needs, then builds with CMake, runs the passes of
+# make test (tests/run-passes.sh), serves the page, or makes the release
+# files. `make native`, `make win` and `make web` only build.
 BUILD  ?= build
 NATIVE := $(BUILD)/native
 ASAN   := $(BUILD)/asan
@@ -47,7 +50,7 @@ NPM_CHECK := command -v npm >/dev/null || missing="$$missing npm";
 
 .PHONY: all deps deps-run deps-native deps-win deps-screenshot deps-fuzz deps-web deps-web-test \
   deps-dist native asan win run test test-native test-asan test-win bench startup fuzz monkey screenshot \
-  clean web web-build test-web bench-web dist test-dist test-reproducible install uninstall
+  clean web web-build serve test-web bench-web dist test-dist test-reproducible install uninstall
 
 all: native win
 
@@ -145,8 +148,10 @@ web-build: deps-web
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-wasi.cmake -DKELPO_WEB_OUT=$(abspath $(WEB))
 	cmake --build $(WASM) -j $(JOBS)
 
-# Serves the page on 127.0.0.1 until interrupted.
 web: web-build
+
+# Serves the built page on 127.0.0.1 until interrupted.
+serve: web-build
 	node web/tools/serve.mjs $(WEB) $(WEB_PORT)
 
 tests/web/node_modules/.package-lock.json: tests/web/package-lock.json | deps-web-test
