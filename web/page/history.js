@@ -219,7 +219,7 @@ const ESCAPES = { '\n': '\\n', '\r': '\\r', '\t': '\\t', '\\': '\\\\', "'": "\\'
 // Shell words that need no quotes stay bare; everything else is quoted so
 // that no shell reads anything in it: in '…', or, with a control character,
 // in $'…' with every such character as an escape (bash, zsh, ksh, and the
-// shells of POSIX.1-2024; dash before 0.5.13 has no $'…').
+// shells of POSIX.1-2024; not dash 0.5.12, Debian's sh).
 export function shellQuote(word) {
   if (/^[A-Za-z0-9_./:=+,-]+$/.test(word)) return word;
   if (!CONTROL.test(word)) return "'" + word.replace(/'/g, "'\\''") + "'";

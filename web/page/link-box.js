@@ -46,7 +46,9 @@ export async function updateShare() {
     const notes = [];
     if (starts.length > 1) notes.push(`${starts.length} 回分のダイブを空行で区切って出し、最後がこのダイブです。`);
     if (needsDollarQuotes([...state.rules.map((rule) => first[rule.name]), ...first.phrases])) {
-      notes.push("改行などの制御文字は $'…' の中に書いてあります（bash や zsh で動きます。dash では動きません）。");
+      notes.push(
+        "改行などの制御文字は $'…' の中に書いてあります（bash、zsh、ksh で動きます。Debian の sh（dash 0.5.12）では動きません）。",
+      );
     }
     ui.commandNote.textContent = notes.join('');
     ui.commandNote.hidden = notes.length === 0;
