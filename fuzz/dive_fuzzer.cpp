@@ -19,6 +19,7 @@
 #include "kelpo/settings.h"
 #include "random.h"
 #include "run_state.h"
+#include "setting_texts.h"
 
 namespace kelpo::fuzz {
 namespace {
@@ -324,10 +325,8 @@ void CheckRun(const std::string& width, const std::string& height, const std::st
               const std::vector<std::string>& phrases, std::uint32_t t) {
   static EngineState before, after, again;  // large: keep them off the stack
   Capture(before);
-  SettingTexts texts;
-  texts[kWidthSetting] = width;
-  texts[kHeightSetting] = height;
-  texts[kBreakageSetting] = breakage;
+  // Any other setting at its initial value, as RunDive gives it.
+  const test::Texts texts({{"width", width}, {"height", height}, {"breakage", breakage}});
   const DiveResult result = RunDiveOnTexts(texts, phrases, t);
   const bool produced = result.producedText;
   const std::string text(result.text);
