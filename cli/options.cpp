@@ -150,8 +150,8 @@ struct Flag {
 };
 
 const Flag kFlags[] = {
-    {"-h", "--help", "prints this text", &Options::help},
-    {nullptr, "--version", "prints the version", &Options::version},
+    {"-h", "--help", "prints a summary of the options and exits", &Options::help},
+    {nullptr, "--version", "prints the version and exits", &Options::version},
 };
 
 // Index of the rule whose option is `name`, or -1.
@@ -259,8 +259,9 @@ std::string UsageText() {
       "Exit status:\n"
       "  0  the dive text on standard output\n"
       "  1  one of kelpo's warnings on standard error, with what was wrong\n"
-      "  2  bad usage, or input that cannot be read or is not UTF-8\n"
-      "  3  standard output cannot be written\n";
+      "  2  bad usage, or input that cannot be read, is UTF-16, is not UTF-8 or\n"
+      "     holds a NUL byte\n"
+      "  3  standard output cannot be written, or memory ran out\n";
   return text;
 }
 
