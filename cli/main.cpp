@@ -11,6 +11,7 @@
 #include "kelpo/settings.h"
 #include "options.h"
 #include "phrase_source.h"
+#include "texts.h"
 #include "warning.h"
 
 #ifndef KELPO_VERSION
@@ -26,11 +27,11 @@ constexpr int kUsageStatus = 2;
 constexpr int kSystemStatus = 3;
 
 void ErrorLine(const std::string& message) {
-  std::fprintf(stderr, "kelpo-dive: %s\n", message.c_str());
+  std::fprintf(stderr, "%s%s\n", kelpo::cli::texts::kLineStart, message.c_str());
 }
 
 int UsageError(const std::string& message) {
-  ErrorLine(message + " (try kelpo-dive --help)");
+  ErrorLine(message + kelpo::cli::texts::kTryHelp);
   return kUsageStatus;
 }
 
@@ -53,7 +54,7 @@ struct Output {
   int Finish() {
     if (std::fflush(stdout) != 0 && reason == 0) reason = errno ? errno : EIO;
     if (reason == 0) return 0;
-    ErrorLine(std::string("cannot write to standard output: ") + std::strerror(reason));
+    ErrorLine(kelpo::cli::texts::CannotWrite(std::strerror(reason)));
     return kSystemStatus;
   }
 };
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
-    ErrorLine("out of memory");
+    ErrorLine(kelpo::cli::texts::kOutOfMemory);
   } catch (const std::exception& e) {
     ErrorLine(e.what());
   }

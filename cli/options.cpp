@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "kelpo/codepage.h"
+#include "texts.h"
 
 namespace kelpo::cli {
 namespace {
@@ -80,15 +81,14 @@ std::string AsciiLower(std::string text) {
 
 std::string ApplySeed(Options& o, const std::string& value) {
   o.seed = ParseSeed(value);
-  if (!o.seed) return "--seed needs an integer, not " + Quoted(value);
+  if (!o.seed) return texts::SeedNeedsInteger(value);
   return "";
 }
 
 std::string ApplyCount(Options& o, const std::string& value) {
   const auto count = ParseCount(value);
   if (!count) {
-    return "--count needs a whole number from 1 to " + std::to_string(kMaxCount) + ", not " +
-           Quoted(value);
+    return texts::CountNeedsNumber(value, kMaxCount);
   }
   o.count = *count;
   return "";
@@ -116,7 +116,7 @@ std::string ApplyEncoding(Options& o, const std::string& value) {
       return "";
     }
   }
-  return "--encoding must be utf-8 or cp932, not " + Quoted(value);
+  return texts::UnknownEncoding(value);
 }
 
 std::string ApplyPhrases(Options& o, const std::string& value) {
@@ -271,8 +271,7 @@ bool EngineSettingTexts(const Options& options, SettingTexts& texts, std::string
   for (int s = 0; s < kSettingCount; ++s) {
     const std::string& typed = options.settingTexts[s];
     if (FindInvalidUtf8(typed) != std::string_view::npos) {
-      error = "the text of " + SettingOptionName(kSettingRules[s]) + " is not UTF-8; " +
-              kArgumentsAreUtf8;
+      error = texts::SettingNotUtf8(SettingOptionName(kSettingRules[s]));
       return false;
     }
     texts[s] = Cp932FromUtf8(typed);
@@ -322,7 +321,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     const std::string name = arg.substr(0, equals);
     if (const Flag* flag = FindFlag(name)) {
       if (equals != std::string::npos) {
-        result.error = name + " takes no value";
+        result.error = texts::TakesNoValue(name);
         return result;
       }
       o.*(flag->set) = true;
@@ -331,7 +330,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     const int setting = FindSetting(name);
     const ValueOption* option = FindValueOption(name);
     if (setting < 0 && !option) {
-      result.error = "unknown option " + Quoted(name);
+      result.error = texts::UnknownOption(name);
       return result;
     }
     std::string value;
@@ -340,7 +339,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     } else if (i + 1 < argc) {
       value = argv[++i];
     } else {
-      result.error = name + " needs a value";
+      result.error = texts::NeedsValue(name);
       return result;
     }
     if (setting >= 0) {
@@ -351,7 +350,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     }
   }
   if (o.phraseFile && !o.phrases.empty()) {
-    result.error = "give phrases either as arguments or with --phrases, not both";
+    result.error = texts::PhrasesTwoWays();
   }
   return result;
 }

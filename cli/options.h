@@ -41,9 +41,6 @@ ParseResult ParseCommandLine(int argc, const char* const* argv);
 // "--width" for the width's rule.
 std::string SettingOptionName(const SettingRule& rule);
 
-// Arguments are typed at a terminal, whatever --encoding says.
-inline constexpr char kArgumentsAreUtf8[] = "arguments are always UTF-8";
-
 // The setting texts in code page 932, as the engine takes them; false with
 // one line in `error` for a text that is not UTF-8.
 bool EngineSettingTexts(const Options& options, SettingTexts& texts, std::string& error);

@@ -13,6 +13,7 @@
 #include "kelpo/default_phrases.h"
 #include "kelpo/dive.h"
 #include "kelpo/settings.h"
+#include "texts.h"
 
 namespace kelpo::cli {
 namespace {
@@ -61,7 +62,7 @@ bool ReadLines(PhraseList& list, bool utf8, bool read, std::size_t width, std::s
     if (fd >= 0 && !fromStdin) close(fd);
   };
   auto fail = [&](int reason) {
-    error = "cannot read phrases from " + origin.Name() + ": " + std::strerror(reason);
+    error = texts::CannotRead(origin.Name(), std::strerror(reason));
     closeFile();
     return false;
   };
@@ -115,8 +116,7 @@ bool LineReader::TakeStart(std::string& error) {
   startSeen_ = true;
   std::string_view start = start_;
   if (start.rfind("\xFF\xFE", 0) == 0 || start.rfind("\xFE\xFF", 0) == 0) {
-    error = list_.origin.Name() + " is UTF-16; save it as " +
-            (utf8_ ? "UTF-8" : "Shift-JIS for --encoding cp932");
+    error = texts::IsUtf16(list_.origin.Name(), utf8_);
     return false;
   }
   if (utf8_ && start == "\xEF\xBB\xBF") return true;  // as Notepad saves it
@@ -158,7 +158,7 @@ bool LineReader::AddContent(std::string_view content, std::string& error) {
   // The engine's phrases end at their first NUL: one inside would cut it
   // short. It is named before anything else wrong in its line.
   if (content.find('\0') != std::string_view::npos) {
-    error = Item() + " holds a NUL byte";
+    error = texts::HoldsNul(Item());
     return false;
   }
   if (!utf8_) {
@@ -192,7 +192,7 @@ void LineReader::Hold(std::string_view cp932) {
 
 bool LineReader::FinishLine(std::string& error) {
   if (notUtf8_ || !partial_.empty()) {
-    error = Item() + " is not UTF-8; " + kNotUtf8Hint;
+    error = texts::LineNotUtf8(Item());
     return false;
   }
   list_.phrases.push_back(std::move(held_));
@@ -206,29 +206,28 @@ bool LineReader::FinishLine(std::string& error) {
 std::string PhraseOrigin::Name() const {
   switch (kind) {
     case Kind::Arguments:
-      return "the arguments";
+      return texts::ArgumentsName();
     case Kind::File:
-      return Quoted(path);
+      return texts::FileName(path);
     case Kind::StandardInput:
-      return "standard input";
+      return texts::StandardInputName();
     case Kind::Defaults:
       break;
   }
-  return "the default phrases";
+  return texts::DefaultsName();
 }
 
 std::string PhraseOrigin::Item(std::size_t index) const {
-  const std::string number = std::to_string(index + 1);
   switch (kind) {
     case Kind::Arguments:
-      return "phrase argument " + number;
+      return texts::ArgumentItem(index + 1);
     case Kind::File:
     case Kind::StandardInput:
-      return "line " + number + " of " + Name();
+      return texts::LineItem(index + 1, Name());
     case Kind::Defaults:
       break;
   }
-  return "default phrase " + number;
+  return texts::DefaultItem(index + 1);
 }
 
 bool GatherPhrases(const Options& options, PhraseList& list, std::string& error) {
@@ -253,8 +252,7 @@ bool GatherPhrases(const Options& options, PhraseList& list, std::string& error)
     for (std::size_t i = 0; i < options.phrases.size(); ++i) {
       const std::string& phrase = options.phrases[i];
       if (FindInvalidUtf8(phrase) != std::string_view::npos) {
-        error = origin.Item(i) + " is not UTF-8; " + kArgumentsAreUtf8 +
-                ", so give Shift-JIS phrases in a file with --encoding cp932";
+        error = texts::ArgumentNotUtf8(origin.Item(i));
         return false;
       }
       phrases.push_back(Cp932FromUtf8(phrase));

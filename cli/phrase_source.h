@@ -36,9 +36,6 @@ struct PhraseList {
   bool totalKnown = true;
 };
 
-// What to do about a file that is not UTF-8.
-inline constexpr char kNotUtf8Hint[] = "for Shift-JIS text give --encoding cp932";
-
 // The phrase lines of a stream in `list`, fed one read at a time, each line
 // held only as far as the width check needs it. Under UTF-8 a byte-order
 // mark in front is dropped; UTF-16 is refused.

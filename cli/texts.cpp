@@ -1,0 +1,100 @@
+#include "texts.h"
+
+#include "options.h"
+
+namespace kelpo::cli::texts {
+
+std::string UnknownOption(std::string_view name) { return "unknown option " + Quoted(name); }
+
+std::string NeedsValue(std::string_view name) { return std::string(name) + " needs a value"; }
+
+std::string TakesNoValue(std::string_view name) { return std::string(name) + " takes no value"; }
+
+std::string SeedNeedsInteger(std::string_view value) {
+  return "--seed needs an integer, not " + Quoted(value);
+}
+
+std::string CountNeedsNumber(std::string_view value, std::int64_t maximum) {
+  return "--count needs a whole number from 1 to " + std::to_string(maximum) + ", not " +
+         Quoted(value);
+}
+
+std::string UnknownEncoding(std::string_view value) {
+  return "--encoding must be utf-8 or cp932, not " + Quoted(value);
+}
+
+std::string PhrasesTwoWays() {
+  return "give phrases either as arguments or with --phrases, not both";
+}
+
+std::string ArgumentsName() { return "the arguments"; }
+
+std::string FileName(std::string_view path) { return Quoted(path); }
+
+std::string StandardInputName() { return "standard input"; }
+
+std::string DefaultsName() { return "the default phrases"; }
+
+std::string ArgumentItem(std::size_t number) { return "phrase argument " + std::to_string(number); }
+
+std::string LineItem(std::size_t number, std::string_view sourceName) {
+  return "line " + std::to_string(number) + " of " + std::string(sourceName);
+}
+
+std::string DefaultItem(std::size_t number) { return "default phrase " + std::to_string(number); }
+
+std::string CannotRead(std::string_view source, std::string_view reason) {
+  return "cannot read phrases from " + std::string(source) + ": " + std::string(reason);
+}
+
+std::string IsUtf16(std::string_view source, bool utf8Expected) {
+  return std::string(source) + " is UTF-16; save it as " +
+         (utf8Expected ? "UTF-8" : "Shift-JIS for --encoding cp932");
+}
+
+std::string HoldsNul(std::string_view item) { return std::string(item) + " holds a NUL byte"; }
+
+std::string LineNotUtf8(std::string_view item) {
+  return std::string(item) + " is not UTF-8; for Shift-JIS text give --encoding cp932";
+}
+
+std::string ArgumentNotUtf8(std::string_view item) {
+  return std::string(item) +
+         " is not UTF-8; arguments are always UTF-8, so give Shift-JIS phrases in a file with "
+         "--encoding cp932";
+}
+
+std::string SettingNotUtf8(std::string_view option) {
+  return "the text of " + std::string(option) + " is not UTF-8; arguments are always UTF-8";
+}
+
+std::string CannotWrite(std::string_view reason) {
+  return "cannot write to standard output: " + std::string(reason);
+}
+
+std::string SettingOutOfRange(std::string_view option, std::string_view typed, std::int32_t value,
+                              std::int32_t minimum, std::int32_t maximum) {
+  const std::string read = std::to_string(value);
+  return std::string(option) + " is " + Quoted(typed) +
+         (read == typed ? "" : ", which reads as " + read) + "; allowed " +
+         std::to_string(minimum) + " to " + std::to_string(maximum);
+}
+
+std::string NoPhrases(std::string_view source) { return "no phrases in " + std::string(source); }
+
+std::string TooManyPhrases(std::optional<std::size_t> count, int maximum) {
+  const std::string most = std::to_string(maximum);
+  return (count ? std::to_string(*count) : "more than " + most) + " phrases; at most " + most;
+}
+
+std::string PhraseTooLong(std::string_view item, std::size_t bytes, std::int32_t width) {
+  return std::string(item) + " is " + std::to_string(bytes) +
+         " Shift-JIS bytes, wider than --width " + std::to_string(width);
+}
+
+std::string AfterWarning(std::string_view warning, std::string_view detail) {
+  return detail.empty() ? std::string(warning)
+                        : std::string(warning) + " (" + std::string(detail) + ")";
+}
+
+}  // namespace kelpo::cli::texts
