@@ -2,6 +2,7 @@
 // faults, wherever the reads of a pipe happen to end.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,76 @@ TEST(PhraseStream, LinesAndFaultsDoNotDependOnWhereTheReadsEnd) {
       EXPECT_EQ(Stream(c.input, c.utf8, 30, {at}), expected) << c.name << ", cut at " << at;
     }
     EXPECT_EQ(Stream(c.input, c.utf8, 30, everyByte), expected) << c.name << ", byte by byte";
+  }
+}
+
+// What reading all of the input first gives: split into lines, the first
+// line with a fault named (a NUL before anything else in it), at most the
+// lines a dive takes, each line whole.
+Outcome ReadAllFirst(std::string input, bool utf8) {
+  Outcome o;
+  if (input.rfind("\xFF\xFE", 0) == 0 || input.rfind("\xFE\xFF", 0) == 0) {
+    o.error = std::string("standard input is UTF-16; save it as ") +
+              (utf8 ? "UTF-8" : "Shift-JIS for --encoding cp932");
+    return o;
+  }
+  if (utf8 && input.rfind("\xEF\xBB\xBF", 0) == 0) input.erase(0, 3);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < input.size();) {
+    std::size_t end = input.find('\n', start);
+    const bool last = end == std::string::npos;
+    if (last) end = input.size();
+    std::size_t stop = end;
+    if (!last && stop > start && input[stop - 1] == '\r') --stop;
+    lines.push_back(input.substr(start, stop - start));
+    start = end + 1;
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string item = "line " + std::to_string(i + 1) + " of standard input";
+    if (i == 256) {
+      o.phrases.emplace_back();
+      o.lengths.push_back(0);
+      o.totalKnown = false;
+      break;
+    }
+    if (lines[i].find('\0') != std::string::npos) {
+      o.error = item + " holds a NUL byte";
+      break;
+    }
+    if (utf8 && kelpo::FindInvalidUtf8(lines[i]) != std::string::npos) {
+      o.error = item + " is not UTF-8; for Shift-JIS text give --encoding cp932";
+      break;
+    }
+    o.phrases.push_back(utf8 ? kelpo::Cp932FromUtf8(lines[i]) : lines[i]);
+    o.lengths.push_back(o.phrases.back().size());
+  }
+  return o;
+}
+
+// Random inputs of the bytes that matter, cut at random: the lines as if the
+// whole input were read first, each held to the width and one byte.
+TEST(PhraseStream, GivesWhatReadingAllOfTheInputFirstGives) {
+  const std::vector<std::string> pieces = {
+      "a",    "\r",           "\n",   std::string(1, '\0'), "\xE3\x83\x80", "\xE3", "\x83",
+      "\xFF", "\xEF\xBB\xBF", "\xFE", "\xEF\xBD\xB0",       "\xC3\xA9",     "\r\n", "xyz"};
+  std::mt19937 random(2026);
+  for (int round = 0; round < 20000; ++round) {
+    std::string input;
+    const int count = static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i) input += pieces[random() % pieces.size()];
+    const bool utf8 = random() % 4 != 0;
+    const std::size_t width = 1 + random() % 4;
+    Outcome expected = ReadAllFirst(input, utf8);
+    for (std::string& phrase : expected.phrases) {
+      if (phrase.size() > width + 1) phrase.resize(width + 1);
+    }
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = 1; at < input.size(); ++at) {
+      if (random() % 3 == 0) cuts.push_back(at);
+    }
+    ASSERT_EQ(Stream(input, utf8, width, cuts), expected)
+        << testing::PrintToString(input) << (utf8 ? " UTF-8" : " Shift-JIS") << ", width " << width
+        << ", cuts " << testing::PrintToString(cuts);
   }
 }
 
