@@ -89,7 +89,7 @@ deps-web-test:
 	$(call install-missing,$(WEB_TEST_PACKAGES),$(NPM_CHECK))
 
 deps-dist:
-	$(call install-missing,$(DIST_PACKAGES),$(NODE_CHECK))
+	$(call install-missing,$(DIST_PACKAGES),$(NODE_CHECK) $(NPM_CHECK))
 
 native: deps-native
 	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release
@@ -161,13 +161,19 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json | deps-we
 node_modules/.package-lock.json: package-lock.json | deps-web-test
 	npm ci --no-audit --no-fund
 
+tests/npm/node_modules/.package-lock.json: tests/npm/package-lock.json | deps-web-test
+	npm ci --prefix tests/npm --no-audit --no-fund
+
 # The page's tests, after its JavaScript's style (npx prettier --write .
-# formats it; npx eslint . lists the linter's findings).
+# formats it; npx eslint . lists the linter's findings), and the npm
+# package's as its users meet it: installed from its tarball, its
+# kelpo-dive and its API against the native kelpo-dive.
 test-web: $(call shared-builds,native) web-build deps-web-test tests/web/node_modules/.package-lock.json \
-  node_modules/.package-lock.json
+  node_modules/.package-lock.json tests/npm/node_modules/.package-lock.json
 	tests/style/check-js-style.sh
 	KELPO_WEB_DIR=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/cli/kelpo-dive \
-	  node --test --test-concurrency=2 tests/web/
+	  KELPO_NPM_PACKAGE=$(abspath $(WASM))/npm-package \
+	  node --test --test-concurrency=2 tests/web/ tests/npm/
 
 bench-web: native web-build deps-web-test tests/web/node_modules/.package-lock.json
 	KELPO_WEB_DIR=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/cli/kelpo-dive \
@@ -222,7 +228,7 @@ dist: deps-dist
 	cmake -S . -B $(DIST_BUILD)/wasm -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-wasi.cmake -DKELPO_WEB_OUT=$(abspath $(DIST_BUILD)/web)
 	cmake --build $(DIST_BUILD)/wasm -j $(JOBS)
-	scripts/dist.sh $(DIST_BUILD)/native $(DIST_BUILD)/win $(DIST_BUILD)/web $(DIST)
+	scripts/dist.sh $(DIST_BUILD)/native $(DIST_BUILD)/win $(DIST_BUILD)/web $(DIST_BUILD)/wasm/npm-package $(DIST)
 
 # The release files' checks (the Wine one compares the zip's kelpo.exe with
 # the native build's kelpo-dive, driven by the Windows build's test driver),

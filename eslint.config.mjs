@@ -19,6 +19,12 @@ export default [
   { files: ['web/page/service-worker.js'], languageOptions: { globals: globals.serviceworker } },
   // The build tools and the dev server run under Node.
   { files: ['**/*.mjs'], languageOptions: { globals: globals.node } },
-  // The page's tests run under Node and hand functions to the browser.
-  { files: ['tests/web/**/*.mjs'], languageOptions: { globals: { ...globals.node, ...globals.browser } } },
+  // The page's tests and the npm package's run under Node and hand
+  // functions to the browser.
+  {
+    files: ['tests/web/**/*.mjs', 'tests/npm/**/*.mjs'],
+    languageOptions: { globals: { ...globals.node, ...globals.browser } },
+  },
+  // The npm package's Node entry and its command run under Node.
+  { files: ['npm/**/*.js'], languageOptions: { globals: globals.node } },
 ];

@@ -1,6 +1,7 @@
 // kelpo-dive: the dive engine on the command line.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -13,6 +14,10 @@
 #include "phrase_source.h"
 #include "texts.h"
 #include "warning.h"
+
+#if defined(__wasi__)
+#include <unistd.h>
+#endif
 
 #ifndef KELPO_VERSION
 #define KELPO_VERSION "unknown"
@@ -107,8 +112,15 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Nothing in kelpo-dive throws on purpose; a failure of the system (memory)
-  // still gets one line instead of an abort.
+#if defined(__wasi__)
+  // A WASI program starts in "/": the npm package's command names the folder
+  // it was started in, so that relative paths mean what they mean natively.
+  if (const char* folder = std::getenv("PWD")) chdir(folder);
+#endif
+    // Nothing in kelpo-dive throws on purpose; a failure of the system (memory)
+    // still gets one line instead of an abort. The WebAssembly build has no
+    // exceptions: there running out of memory traps.
+#if defined(__cpp_exceptions)
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
@@ -117,4 +129,7 @@ int main(int argc, char** argv) {
     ErrorLine(e.what());
   }
   return kSystemStatus;
+#else
+  return Run(argc, argv);
+#endif
 }

@@ -2,14 +2,16 @@
 # Packs the release files into OUT from the release builds (make dist builds
 # them first): kelpo.exe in a zip with its read-me and the licence, the
 # self-contained page, the page as a static site (a folder and its zip),
-# kelpo-dive's Debian package, and SHA256SUMS. Every name but SHA256SUMS
-# carries the version that kelpo-dive --version prints; every time in a
-# file is SOURCE_DATE_EPOCH's (the last commit's).
-#   dist.sh NATIVE_BUILD WIN_BUILD WEB_OUT OUT
+# kelpo-dive's Debian package, the npm package (the engine and kelpo-dive as
+# WebAssembly) and SHA256SUMS. Every name but SHA256SUMS carries the version
+# that kelpo-dive --version prints; every time in a file is
+# SOURCE_DATE_EPOCH's (the last commit's), but the npm package's, which npm
+# pack fixes.
+#   dist.sh NATIVE_BUILD WIN_BUILD WEB_OUT NPM_PACKAGE OUT
 set -euo pipefail
-[ $# -eq 4 ] || { echo "usage: $0 NATIVE_BUILD WIN_BUILD WEB_OUT OUT" >&2; exit 2; }
+[ $# -eq 5 ] || { echo "usage: $0 NATIVE_BUILD WIN_BUILD WEB_OUT NPM_PACKAGE OUT" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
-native=$(realpath "$1") win=$(realpath "$2") web=$(realpath "$3") out=$(realpath -m "$4")
+native=$(realpath "$1") win=$(realpath "$2") web=$(realpath "$3") npm=$(realpath "$4") out=$(realpath -m "$5")
 
 die() { echo "dist: $*" >&2; exit 1; }
 # OUT is replaced whole, so it must be empty or an earlier release: never a
@@ -18,7 +20,7 @@ if [ -e "$out" ] && [ -n "$(ls -A "$out" 2>/dev/null)" ] && [ ! -f "$out/SHA256S
   die "$out holds files but no SHA256SUMS, so it is not an earlier release; not replacing it"
 fi
 [ -n "${SOURCE_DATE_EPOCH:-}" ] || die "SOURCE_DATE_EPOCH is not set (make dist takes it from the last commit)"
-for tool in zip cpack sha256sum; do
+for tool in zip cpack sha256sum npm; do
   command -v "$tool" >/dev/null || die "$tool is missing (make deps installs it)"
 done
 # Member times of the zips are local times: the same on every machine in UTC.
@@ -34,6 +36,8 @@ exe=$win/app/kelpo.exe
 page=$web/kelpo.html
 [ -f "$exe" ] || die "no kelpo.exe at $exe"
 [ -f "$page" ] && [ -f "$web/index.html" ] || die "no page in $web"
+[ "$(sed -n 's/^  "version": "\(.*\)",$/\1/p' "$npm/package.json" 2>/dev/null)" = "$version" ] ||
+  die "no npm package of version $version in $npm"
 [ -f "$native/cli/kelpo-dive.1.gz" ] || die "kelpo-dive has no man page: help2man is missing (make deps installs it)"
 
 stage=$native/dist-stage
@@ -80,6 +84,11 @@ rm -rf "$native/package"
 debs=("$native"/package/kelpo-dive_"$version"_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || die "cpack made no kelpo-dive_${version}_*.deb"
 install -m 644 "${debs[0]}" "$out/"
+
+# npm pack writes every member with one fixed time and a mode of 644 or 755,
+# in an order of its own that depends only on the names.
+npm pack --silent --pack-destination "$out" "$npm" >/dev/null || die "npm pack failed in $npm"
+[ -f "$out/kelpo-$version.tgz" ] || die "npm pack wrote no kelpo-$version.tgz"
 
 (cd "$out" && find . -type f -printf '%P\n' | sort | xargs -d '\n' sha256sum) >"$stage/SHA256SUMS"
 mv "$stage/SHA256SUMS" "$out/SHA256SUMS"

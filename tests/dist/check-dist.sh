@@ -2,7 +2,8 @@
 # Checks the release files that make dist wrote: the names and SHA256SUMS,
 # the licence in each, the Windows zip's kelpo.exe under Wine against the
 # build's kelpo-dive, the read-me as Notepad needs it, the static site and
-# its zip, and the Debian package (unpacked, run, its man page, lintian).
+# its zip, the Debian package (unpacked, run, its man page, lintian) and
+# the npm package's tarball (its files and licence; tests/npm uses it).
 #   check-dist.sh DIST WIN_BUILD NATIVE_BUILD
 set -u
 [ $# -eq 3 ] || { echo "usage: $0 DIST WIN_BUILD NATIVE_BUILD" >&2; exit 2; }
@@ -24,9 +25,10 @@ has_licence() { [[ "$(tr -d '\r' <"$1")" == *"$licence"* ]]; }
 cd "$dist" || exit 1
 zip=kelpo-$version-windows-x64.zip html=kelpo-$version.html site=kelpo-web-$version
 deb=kelpo-dive_${version}_amd64.deb
+tgz=kelpo-$version.tgz
 
 # Exactly the release files, each named with the version, each in SHA256SUMS.
-expected=$(printf '%s\n' SHA256SUMS "$zip" "$html" "$site/" "$site.zip" "$deb" | sort)
+expected=$(printf '%s\n' SHA256SUMS "$zip" "$html" "$site/" "$site.zip" "$deb" "$tgz" | sort)
 [ "$(ls -1p | sort)" = "$expected" ] && pass "the release files, named with version $version" ||
   fail "dist holds $(ls -1p | tr '\n' ' '), not $(echo $expected)"
 listed=$(awk '{print $2}' SHA256SUMS | sort)
@@ -102,11 +104,23 @@ if dpkg-deb -x "$deb" "$pkg"; then
 else
   fail "$deb does not unpack"
 fi
+# The npm package: its files, each with a fixed mode, the licence, the
+# version in package.json.
+if mkdir -p "$tmp/npm" && tar -xzf "$tgz" -C "$tmp/npm"; then
+  members=$(tar -tvzf "$tgz" | awk '{print $1, $6}' | LC_ALL=C sort | tr '\n' ' ')
+  want="-rw-r--r-- package/LICENSE -rw-r--r-- package/README.md -rw-r--r-- package/kelpo-dive.wasm -rw-r--r-- package/kelpo-node.js -rw-r--r-- package/kelpo.d.ts -rw-r--r-- package/kelpo.js -rw-r--r-- package/kelpo.wasm -rw-r--r-- package/package.json -rwxr-xr-x package/bin/kelpo-dive.js "
+  [ "$members" = "$want" ] && pass "$tgz holds the package's files" || fail "$tgz holds $members"
+  has_licence "$tmp/npm/package/LICENSE" && pass "$tgz: the licence" || fail "$tgz: package/LICENSE is not LICENSE"
+  grep -q "^  \"version\": \"$version\",$" "$tmp/npm/package/package.json" && pass "$tgz: version $version" ||
+    fail "$tgz: package.json does not give version $version"
+else
+  fail "$tgz does not unpack"
+fi
 # Nothing of this machine in any file, unpacked or compressed: not the
 # clone's folder, not the build folders, not the host's name (when it is long
 # enough not to be a word of the texts, and not "localhost", which code may name).
 mkdir -p "$tmp/all"
-cp -r "$tmp/windows" "$tmp/deb" "$site" "$html" "$tmp/all/" 2>/dev/null
+cp -r "$tmp/windows" "$tmp/deb" "$tmp/npm" "$site" "$html" "$tmp/all/" 2>/dev/null
 find "$tmp/all" -name '*.gz' -exec sh -c 'zcat "$1" >"$1.text"' sh {} \;
 machine=(-e "$root" -e "$native" -e "$win")
 [ ${#HOME} -gt 1 ] && machine+=(-e "$HOME/")
@@ -143,7 +157,7 @@ fi
 # make dist DIST=folder replaces the folder whole: one of someone's own, not
 # an earlier release, is refused and left as it was.
 mkdir -p "$tmp/own" && echo mine >"$tmp/own/notes.txt"
-if ! SOURCE_DATE_EPOCH=1 "$root/scripts/dist.sh" "$native" "$win" "$tmp" "$tmp/own" 2>"$tmp/own.err" &&
+if ! SOURCE_DATE_EPOCH=1 "$root/scripts/dist.sh" "$native" "$win" "$tmp" "$tmp" "$tmp/own" 2>"$tmp/own.err" &&
    grep -q 'not an earlier release' "$tmp/own.err" && [ "$(cat "$tmp/own/notes.txt")" = mine ]; then
   pass "make dist refuses to replace a folder that is not an earlier release"
 else

@@ -41,6 +41,7 @@ differing_members() {  # FILE_A FILE_B
   case $1 in
     *.zip) unzip -q "$1" -d "$x"; unzip -q "$2" -d "$y" ;;
     *.deb) dpkg-deb -R "$1" "$x"; dpkg-deb -R "$2" "$y" ;;
+    *.tgz) tar -xzf "$1" -C "$x"; tar -xzf "$2" -C "$y" ;;
     *) return ;;
   esac
   diff -rq "$x" "$y" | sed "s|$x/||; s|$y/||; s/^/    member: /"

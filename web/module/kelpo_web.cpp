@@ -107,6 +107,14 @@ KELPO_EXPORT(kelpo_too_many_phrases) std::uint32_t kelpo_too_many_phrases() {
   return Answer(kelpo::messages::kTooManyPhrases);
 }
 
+// The run's refusals about the phrases, as kelpo_too_many_phrases gives its.
+KELPO_EXPORT(kelpo_no_phrases) std::uint32_t kelpo_no_phrases() {
+  return Answer(kelpo::messages::kNoPhrases);
+}
+KELPO_EXPORT(kelpo_phrase_too_long) std::uint32_t kelpo_phrase_too_long() {
+  return Answer(kelpo::messages::kPhraseTooLong);
+}
+
 KELPO_EXPORT(kelpo_default_phrase_count) int kelpo_default_phrase_count() {
   return static_cast<int>(kelpo::kDefaultPhraseCount);
 }
@@ -119,6 +127,12 @@ KELPO_EXPORT(kelpo_default_phrase) std::uint32_t kelpo_default_phrase(int index)
 // code page 932 side, with its UTF-8 reading beside it.
 KELPO_EXPORT(kelpo_to_cp932) std::uint32_t kelpo_to_cp932(const char* utf8, std::uint32_t size) {
   return Answer(kelpo::Cp932FromUtf8(View(utf8, size)));
+}
+
+// UTF-8 text for code page 932 bytes, as the dialog would show them.
+KELPO_EXPORT(kelpo_from_cp932)
+std::uint32_t kelpo_from_cp932(const char* cp932, std::uint32_t size) {
+  return Answer(View(cp932, size));
 }
 
 // Run counter 0, settings at their initial values.

@@ -1,0 +1,70 @@
+// kelpo-dive's command lines, each run by the native program and by the npm
+// package's command, which must agree on standard output's bytes, standard
+// error and the exit status. args are strings (UTF-8) or Buffers (bytes as
+// they are); files are written into the folder the case runs in. npx hands
+// its command the arguments as Node read them, with bytes that are not UTF-8
+// turned into U+FFFD: bytesArguments cases run the installed command itself,
+// as a shell finds it after a global install.
+const sjis = Buffer.from([0x83, 0x6b, 0x83, 0x7b]); // ヌボ in Shift-JIS
+const bom = '\ufeff';
+
+export const diveCases = [
+  // Arguments, settings, --count, --seed.
+  { name: 'the default phrases', args: ['--seed', '1000'], status: 0 },
+  { name: 'phrases as arguments', args: ['--seed', '7', 'ぬるぽ', 'ab', ''], status: 0 },
+  { name: 'settings as typed', args: ['--width=30', '--height', '10', '--breakage', '9', '--seed', '2', 'x'], status: 0 },
+  { name: 'settings that read leniently', args: ['--width', '+45', '--height= 12x', '--seed', '3', 'a'], status: 0 },
+  { name: 'count carries the session', args: ['--seed=4294967297', '--count', '3', '--width', '30', '--height=10'], status: 0 },
+  { name: 'negative seed', args: ['--seed', '-1', 'q'], status: 0 },
+  { name: 'options end at --', args: ['--encoding=cp932', '--seed', '4', '--', '-x', '--width'], status: 0 },
+  { name: 'characters the Windows table lacks', args: ['--seed', '5', '--breakage', '0', '¢£¥¬', 'x—‖‾−〜'], status: 0 },
+  { name: 'characters with no Shift-JIS form', args: ['--seed', '5', 'café', '\u{1F600}!'], status: 0 },
+  // Files and standard input, in both encodings.
+  { name: 'a UTF-8 file', args: ['--seed', '3', '--phrases', 'list.txt'], files: { 'list.txt': 'one\r\ntwo\n\nthree' }, status: 0 },
+  { name: 'a UTF-8 file with a byte-order mark', args: ['--seed', '6', '--phrases', 'bom.txt'], files: { 'bom.txt': `${bom}ヌボ\nab\n` }, status: 0 },
+  { name: 'a Shift-JIS file', args: ['--seed', '3', '--encoding', 'cp932', '--phrases', 'sjis.txt'], files: { 'sjis.txt': Buffer.concat([sjis, Buffer.from('\r\nab\n')]) }, status: 0 },
+  { name: 'the nine characters from a file', args: ['--seed', '8', '--encoding', 'utf-8', '--phrases', 'nine.txt'], files: { 'nine.txt': '¢£¥¬\n—‖‾−〜\n' }, status: 0 },
+  { name: 'a file in a folder above', args: ['--seed', '3', '--phrases', '../up.txt'], files: { '../up.txt': 'up\n' }, status: 0 },
+  { name: 'standard input', args: ['--seed', '9', '--phrases', '-'], stdin: 'a\r\nb\n', status: 0 },
+  { name: 'Shift-JIS on standard input and out', args: ['--encoding', 'CP932', '--seed', '9', '--phrases', '-'], stdin: Buffer.concat([sjis, Buffer.from('\nab\n')]), status: 0 },
+  { name: 'UTF-8 out, its name in capitals', args: ['--encoding', 'UTF-8', '--seed', '6', 'ヌボ'], status: 0 },
+  // kelpo's warnings.
+  { name: 'width out of range', args: ['--width', '9999'], status: 1 },
+  { name: 'width that is no number', args: ['--width', 'abc'], status: 1 },
+  { name: 'width that reads as another', args: ['--width= 101x', '--phrases', '/dev/null'], status: 1 },
+  { name: 'height out of range', args: ['--height', '31'], status: 1 },
+  { name: 'breakage out of range', args: ['--breakage=4294967306'], status: 1 },
+  { name: 'no phrases in a file', args: ['--phrases', 'empty.txt'], files: { 'empty.txt': '' }, status: 1 },
+  { name: 'no phrases on standard input', args: ['--phrases', '-'], status: 1 },
+  { name: 'a phrase wider than the canvas', args: ['--width', '30', 'ok', 'x'.repeat(31)], status: 1 },
+  { name: 'a Shift-JIS line wider than the canvas', args: ['--width=30', '--encoding', 'cp932', '--phrases', 'wide.txt'], files: { 'wide.txt': Buffer.concat([Buffer.from('a\n'), Buffer.alloc(32, 0x41)]) }, status: 1 },
+  { name: 'too many phrases', args: ['--phrases', '-'], stdin: 'p\n'.repeat(257), status: 1 },
+  { name: 'a later run refused', args: ['--count', '3', '--width', '30', 'x'.repeat(30)], status: 0 },
+  // Bad usage and input that cannot be read.
+  { name: 'help', args: ['--help'], status: 0 },
+  { name: 'help, short', args: ['-h', '--bogus'], status: 0 },
+  { name: 'version', args: ['--version'], status: 0 },
+  { name: 'an unknown option', args: ['--bogus'], status: 2 },
+  { name: 'an unknown short option', args: ['-x'], status: 2 },
+  { name: 'an option without its value', args: ['--width'], status: 2 },
+  { name: 'a flag with a value', args: ['--help=yes'], status: 2 },
+  { name: 'a seed that is no integer', args: ['--seed', '1.5'], status: 2 },
+  { name: 'a seed in Shift-JIS', bytesArguments: true, args: ['--seed', sjis], status: 2 },
+  { name: 'a count with control characters', args: ['--count', '1\n2\t'], status: 2 },
+  { name: 'a count of 0', args: ['--count', '0'], status: 2 },
+  { name: 'a count too large', args: ['--count=4294967296'], status: 2 },
+  { name: 'an unknown encoding', args: ['--encoding', 'latin1'], status: 2 },
+  { name: 'phrases both ways', args: ['a', '--phrases', 'list.txt'], files: { 'list.txt': 'b\n' }, status: 2 },
+  { name: 'a missing file', args: ['--phrases', 'missing.txt'], status: 2 },
+  { name: 'a missing folder', args: ['--phrases', '/nonexistent/kelpo'], status: 2 },
+  { name: 'a folder', args: ['--phrases', 'folder'], folders: ['folder'], status: 2 },
+  { name: 'a NUL byte in a file', args: ['--phrases', 'nul.txt'], files: { 'nul.txt': 'a\0b\n' }, status: 2 },
+  { name: 'Shift-JIS in a UTF-8 file', args: ['--phrases', 'sjis.txt'], files: { 'sjis.txt': Buffer.concat([Buffer.from('ok\n'), sjis]) }, status: 2 },
+  { name: 'no UTF-8 on standard input', args: ['--phrases', '-'], stdin: Buffer.from('a\n\n\xff\n', 'latin1'), status: 2 },
+  { name: 'a phrase argument not UTF-8', bytesArguments: true, args: ['ok', sjis], status: 2 },
+  { name: 'a phrase argument not UTF-8 under cp932', bytesArguments: true, args: ['--encoding', 'cp932', sjis], status: 2 },
+  { name: 'a setting not UTF-8', bytesArguments: true, args: ['--height', Buffer.from('1\xc0', 'latin1')], status: 2 },
+  // Standard output that cannot be written.
+  { name: 'a full disk', args: ['--seed', '1'], stdout: '/dev/full', status: 3 },
+  { name: 'help to a full disk', args: ['--help'], stdout: '/dev/full', status: 3 },
+];
