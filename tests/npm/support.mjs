@@ -53,7 +53,8 @@ export function run(command, args, { cwd, env, input } = {}) {
     child.stderr.on('data', (chunk) => err.push(chunk));
     child.on('error', failed);
     child.on('close', (status, signal) =>
-      done({ status, signal, stdout: Buffer.concat(out), stderr: Buffer.concat(err) }));
+      done({ status, signal, stdout: Buffer.concat(out), stderr: Buffer.concat(err) }),
+    );
     child.stdin.on('error', () => {}); // a program may stop reading early
     child.stdin.end(input ?? '');
   });

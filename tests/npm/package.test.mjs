@@ -1,0 +1,399 @@
+// The npm package as its users meet it: its tarball installed into a fresh
+// folder, used from Node, from TypeScript and from pages in Chromium, its
+// dives held to the native kelpo-dive's bytes.
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, normalize } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { chromium } from 'playwright-core';
+
+import { diveTool, installFromTarball, nativeDive, tools } from './support.mjs';
+
+let installed;
+before(() => {
+  installed = installFromTarball();
+});
+after(() => installed?.remove());
+
+// Starts for one diver, in a row, and the native command line that makes the
+// same dives: its --count runs are joined by an empty line.
+const sessions = [
+  { name: 'the default phrases and settings', starts: [{ time: 1000 }], args: ['--seed', '1000'] },
+  {
+    name: 'settings as numbers',
+    starts: [{ phrases: ['ぬるぽ', 'ab'], width: 30, height: 10, breakage: 9, time: 7 }],
+    args: ['--width', '30', '--height', '10', '--breakage', '9', '--seed', '7', '--', 'ぬるぽ', 'ab'],
+  },
+  {
+    name: 'settings as the dialog reads its boxes',
+    starts: [{ phrases: ['a'], width: '+45', height: ' 12x', breakage: '0', time: 3 }],
+    args: ['--width', '+45', '--height', ' 12x', '--breakage', '0', '--seed', '3', 'a'],
+  },
+  {
+    name: 'the session carries from dive to dive',
+    starts: Array(3).fill({ phrases: ['kelpo', 'ヌボ'], width: 30, height: 10, time: 4294967297 }),
+    args: ['--count', '3', '--width', '30', '--height', '10', '--seed', '4294967297', 'kelpo', 'ヌボ'],
+  },
+  { name: 'a negative time', starts: [{ phrases: ['q'], time: -1 }], args: ['--seed', '-1', 'q'] },
+  {
+    name: 'characters the Windows table lacks, and some with no Shift-JIS form',
+    starts: [{ phrases: ['¢£¥¬', '—‖‾−〜', 'café', '\u{1F600}!'], breakage: 0, time: 5 }],
+    args: ['--breakage', '0', '--seed', '5', '--', '¢£¥¬', '—‖‾−〜', 'café', '\u{1F600}!'],
+  },
+];
+
+// A script in the consumer's folder, run by Node there: what it prints.
+function runInConsumer(name, source, input) {
+  writeFileSync(join(installed.consumer, name), source);
+  return execFileSync(process.execPath, [name], { cwd: installed.consumer, input, encoding: 'utf8' });
+}
+
+// Each session's dives through the API: [{ hex, text }] joined as the
+// native joins them.
+const diveAll = `
+import { createDiver } from 'kelpo';
+const sessions = JSON.parse(await new Response(process.stdin).text());
+const out = [];
+for (const starts of sessions) {
+  const diver = await createDiver();
+  const dives = starts.map((start) => diver.dive(start));
+  if (!dives.every((d) => d.ok)) throw new Error('refused: ' + JSON.stringify(dives));
+  out.push({
+    hex: dives.map((d) => Buffer.from(d.bytes).toString('hex')).join('0d0a'),
+    text: dives.map((d) => d.text).join('\\r\\n'),
+  });
+}
+console.log(JSON.stringify(out));
+`;
+
+describe('the API from Node', () => {
+  test('dives the native bytes and text for the same starts', () => {
+    const got = JSON.parse(runInConsumer('dive-all.mjs', diveAll, JSON.stringify(sessions.map((s) => s.starts))));
+    sessions.forEach((session, i) => {
+      assert.equal(got[i].hex, nativeDive(session.args).toString('hex'), session.name);
+      assert.equal(got[i].text, execFileSync(diveTool, session.args, { encoding: 'utf8' }), session.name);
+    });
+  });
+
+  test('two divers never share a session', () => {
+    const out = runInConsumer(
+      'two.mjs',
+      `
+      import { createDiver } from 'kelpo';
+      const start = { phrases: ['one'], width: 30, height: 10, time: 40 };
+      const [a, b] = await Promise.all([createDiver(), createDiver()]);
+      const hex = (d) => Buffer.from(d.bytes).toString('hex');
+      const a1 = hex(a.dive(start)), b1 = hex(b.dive(start)), a2 = hex(a.dive(start));
+      console.log(JSON.stringify({ a1, b1, a2, counters: [a.runCounter, b.runCounter] }));`,
+    );
+    const { a1, b1, a2, counters } = JSON.parse(out);
+    const native = nativeDive(['--count', '2', '--width', '30', '--height', '10', '--seed', '40', 'one']).toString(
+      'hex',
+    );
+    assert.equal(b1, a1);
+    assert.equal(`${a1}0d0a${a2}`, native);
+    assert.deepEqual(counters, [2, 1]);
+  });
+
+  test("refuses with kelpo's warning and what it is about, as kelpo-dive does", () => {
+    const refusals = [
+      { start: { width: 29 }, about: 'width', args: ['--width', '29'] },
+      { start: { width: 'abc' }, about: 'width', args: ['--width', 'abc'] },
+      { start: { height: '31' }, about: 'height', args: ['--height', '31'] },
+      { start: { breakage: -1 }, about: 'breakage', args: ['--breakage', '-1'] },
+      { start: { phrases: [] }, about: 'noPhrases', args: ['--phrases', '/dev/null'] },
+      { start: { phrases: Array(257).fill('p') }, about: 'tooManyPhrases', args: Array(257).fill('p') },
+      {
+        start: { width: 30, phrases: ['ok', 'ダイブ開始ダイブ開始ダイブ開始ダ'] },
+        about: 'phraseTooLong',
+        args: ['--width', '30', 'ok', 'ダイブ開始ダイブ開始ダイブ開始ダ'],
+      },
+    ];
+    const out = runInConsumer(
+      'refuse.mjs',
+      `
+      import { createDiver } from 'kelpo';
+      const diver = await createDiver();
+      const starts = JSON.parse(await new Response(process.stdin).text());
+      console.log(JSON.stringify(starts.map((start) => diver.dive({ time: 1, ...start }))));`,
+      JSON.stringify(refusals.map((r) => r.start)),
+    );
+    JSON.parse(out).forEach((refusal, i) => {
+      const native = spawnSync(diveTool, refusals[i].args, { encoding: 'utf8' });
+      assert.equal(native.status, 1);
+      assert.equal(refusal.ok, false);
+      assert.equal(refusal.about, refusals[i].about, JSON.stringify(refusals[i].start).slice(0, 60));
+      assert.ok(native.stderr.startsWith(`kelpo-dive: ${refusal.warning} (`), `${refusal.warning} / ${native.stderr}`);
+    });
+  });
+
+  test('a start that is not made of texts and numbers is a TypeError, not a refusal', () => {
+    const out = runInConsumer(
+      'misuse.mjs',
+      `
+      import { createDiver } from 'kelpo';
+      const diver = await createDiver();
+      const tries = [{ phrases: 'one' }, { phrases: [1] }, { width: true }, { time: '1000' }, { time: NaN }];
+      console.log(JSON.stringify(tries.map((t) => { try { diver.dive(t); return 'no error'; } catch (e) { return e.constructor.name; } })));`,
+    );
+    assert.deepEqual(JSON.parse(out), Array(5).fill('TypeError'));
+  });
+
+  test('the settings table is the one kelpo-dive documents', () => {
+    const settings = JSON.parse(
+      runInConsumer(
+        'settings.mjs',
+        `
+      import { createDiver } from 'kelpo';
+      console.log(JSON.stringify((await createDiver()).settings));`,
+      ),
+    );
+    const help = execFileSync(diveTool, ['--help'], { encoding: 'utf8' });
+    assert.deepEqual(
+      settings.map((s) => s.name),
+      ['width', 'height', 'breakage'],
+    );
+    for (const { name, label, minimum, maximum, initial } of settings) {
+      assert.match(help, new RegExp(`--${name} TEXT .*, ${minimum}-${maximum} \\(default ${initial}\\)`));
+      assert.ok(label.includes(`${minimum}-${maximum}`), label);
+    }
+  });
+
+  test('Shift-JIS both ways, as the engine converts', () => {
+    const out = runInConsumer(
+      'sjis.mjs',
+      `
+      import { createDiver } from 'kelpo';
+      const diver = await createDiver();
+      const texts = ['¢£¥¬', '—‖‾−〜', 'café', '∵ⅰ①纊', '\\u{E000}', 'ヌボ\\r\\n'];
+      console.log(JSON.stringify({
+        bytes: texts.map((t) => Buffer.from(diver.toShiftJis(t)).toString('hex')),
+        back: diver.fromShiftJis(Uint8Array.from([0x83, 0x6b, 0x83, 0x7b, 0x5c, 0x7e, 0xb1])),
+      }));`,
+    );
+    const { bytes, back } = JSON.parse(out);
+    assert.deepEqual(bytes, [
+      '819181925c81ca',
+      '815c81617e817c8160',
+      '6361663f',
+      '81e6fa408740fa5c',
+      'f040',
+      '836b837b0d0a',
+    ]);
+    assert.equal(back, 'ヌボ\\~ｱ');
+  });
+});
+
+describe('the package to tools and TypeScript', () => {
+  test('is an ES module with no dependencies, its declarations in its exports', () => {
+    const manifest = JSON.parse(readFileSync(join(installed.consumer, 'node_modules/kelpo/package.json'), 'utf8'));
+    const native = execFileSync(diveTool, ['--version'], { encoding: 'utf8' }).trim();
+    assert.equal(`kelpo-dive ${manifest.version}`, native);
+    assert.equal(manifest.type, 'module');
+    assert.equal(manifest.license, 'MIT');
+    for (const field of ['dependencies', 'peerDependencies', 'optionalDependencies', 'scripts']) {
+      assert.equal(manifest[field], undefined, field);
+    }
+    assert.equal(manifest.exports['.'].types, './kelpo.d.ts');
+    assert.ok(readFileSync(join(installed.consumer, 'node_modules/kelpo/LICENSE'), 'utf8').startsWith('MIT License'));
+  });
+
+  test('publint and arethetypeswrong report nothing', () => {
+    const lint = spawnSync(join(tools, 'publint'), ['run', '--pack', 'false', '--strict', installed.tarball], {
+      encoding: 'utf8',
+    });
+    assert.equal(lint.status, 0, lint.stdout + lint.stderr);
+    assert.match(lint.stdout, /All good!/);
+    // An ES module only package: the CommonJS resolutions are not its own;
+    // kelpo.wasm is an asset, not a module with types.
+    const types = spawnSync(
+      join(tools, 'attw'),
+      [installed.tarball, '--profile', 'esm-only', '--exclude-entrypoints', './kelpo.wasm', '--format', 'ascii'],
+      { encoding: 'utf8' },
+    );
+    assert.equal(types.status, 0, types.stdout + types.stderr);
+    const counted = types.stdout.split('\n').filter((line) => !line.includes('(ignored'));
+    assert.deepEqual(
+      counted.filter((line) => /❌|💀|⚠️|🐛|🥴|❗️/u.test(line)),
+      [],
+    );
+  });
+
+  // A consumer in TypeScript: right use type-checks, wrong use does not.
+  const tsc = (files, options) => {
+    const dir = installed.consumer;
+    writeFileSync(
+      join(dir, 'tsconfig.json'),
+      JSON.stringify({
+        compilerOptions: {
+          strict: true,
+          noEmit: true,
+          skipLibCheck: false,
+          target: 'es2022',
+          ...options,
+          typeRoots: [join(tools, '../@types')],
+        },
+        files,
+      }),
+    );
+    return spawnSync(join(tools, 'tsc'), ['-p', join(dir, 'tsconfig.json')], { cwd: dir, encoding: 'utf8' });
+  };
+  const goodUse = `
+    import { createDiver, type Dive, type Refusal, type Setting } from 'kelpo';
+    const diver = await createDiver();
+    const result: Dive | Refusal = diver.dive({ phrases: ['a'], width: 40, height: '20', time: 1 });
+    const bytes: Uint8Array | string = result.ok ? result.bytes : result.warning;
+    const about: 'width' | 'height' | 'breakage' | 'noPhrases' | 'tooManyPhrases' | 'phraseTooLong' | undefined =
+      result.ok ? undefined : result.about;
+    const settings: readonly Setting[] = diver.settings;
+    const text: string = diver.fromShiftJis(diver.toShiftJis('ヌボ'));
+    export { bytes, about, settings, text };
+  `;
+  const badUse = `
+    import { createDiver } from 'kelpo';
+    const diver = await createDiver();
+    diver.dive({ width: true });
+    diver.dive().text;
+  `;
+
+  test('a Node consumer type-checks with tsc --noEmit, and misuse does not', () => {
+    writeFileSync(join(installed.consumer, 'use.mts'), goodUse);
+    writeFileSync(join(installed.consumer, 'misuse.mts'), badUse);
+    const node = { module: 'nodenext', moduleResolution: 'nodenext', types: ['node'] };
+    const good = tsc(['use.mts'], node);
+    assert.equal(good.status, 0, good.stdout);
+    const bad = tsc(['misuse.mts'], node);
+    assert.notEqual(bad.status, 0);
+    assert.match(bad.stdout, /misuse\.mts\(4,.*TS2322/);
+    assert.match(bad.stdout, /misuse\.mts\(5,.*TS2339/);
+  });
+
+  test('a bundled browser consumer type-checks', () => {
+    writeFileSync(join(installed.consumer, 'use-browser.ts'), goodUse);
+    const result = tsc(['use-browser.ts'], {
+      module: 'esnext',
+      moduleResolution: 'bundler',
+      lib: ['es2022', 'dom'],
+      types: [],
+    });
+    assert.equal(result.status, 0, result.stdout);
+  });
+});
+
+// A static server for the consumer's folder on a port the system picks.
+async function serveFolder(folder) {
+  const types = {
+    '.html': 'text/html',
+    '.js': 'text/javascript',
+    '.mjs': 'text/javascript',
+    '.wasm': 'application/wasm',
+  };
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    try {
+      const body = readFileSync(join(folder, path));
+      response.writeHead(200, { 'content-type': types[extname(path)] ?? 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
+  return { url: `http://127.0.0.1:${server.address().port}`, close: () => new Promise((done) => server.close(done)) };
+}
+
+function chromiumPath() {
+  if (process.env.KELPO_CHROMIUM) return process.env.KELPO_CHROMIUM;
+  return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
+}
+
+describe('the API in Chromium', () => {
+  let browser;
+  let server;
+  before(async () => {
+    browser = await chromium.launch({ executablePath: chromiumPath(), args: ['--disable-gpu', '--no-first-run'] });
+    server = await serveFolder(installed.consumer);
+  });
+  after(async () => {
+    await server?.close();
+    await browser?.close();
+  });
+
+  const noIcon = '<link rel="icon" href="data:,">';
+  // The page's script puts the hex of its dives into window.result.
+  const pageScript = (importWasm) => `
+    import { createDiver } from 'kelpo';
+    ${importWasm ? "import wasmUrl from 'kelpo/kelpo.wasm';" : ''}
+    const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+    const diver = await createDiver(${importWasm ? '{ module: new URL(wasmUrl, import.meta.url) }' : ''});
+    const start = { phrases: ['ぬるぽ', 'ab'], width: 30, height: 10, breakage: 9, time: 7 };
+    window.result = [diver.dive(start), diver.dive(start)].map((d) => hex(d.bytes)).join('0d0a');
+  `;
+  const expected = () =>
+    nativeDive([
+      '--count',
+      '2',
+      '--width',
+      '30',
+      '--height',
+      '10',
+      '--breakage',
+      '9',
+      '--seed',
+      '7',
+      '--',
+      'ぬるぽ',
+      'ab',
+    ]).toString('hex');
+
+  async function resultOf(path) {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
+    await page.goto(`${server.url}/${path}`);
+    await page
+      .waitForFunction(() => window.result !== undefined || document.title === 'failed', null, { timeout: 20000 })
+      .catch(() => {});
+    const result = await page.evaluate(() => window.result);
+    await page.close();
+    assert.deepEqual(errors, []);
+    return result;
+  }
+
+  test('bundled with esbuild, the module file imported as a file', async () => {
+    writeFileSync(join(installed.consumer, 'bundled.mjs'), pageScript(true));
+    execFileSync(
+      join(tools, 'esbuild'),
+      [
+        'bundled.mjs',
+        '--bundle',
+        '--format=esm',
+        '--platform=browser',
+        '--outdir=bundle',
+        '--loader:.wasm=file',
+        '--log-level=warning',
+      ],
+      { cwd: installed.consumer },
+    );
+    writeFileSync(
+      join(installed.consumer, 'bundle/index.html'),
+      `<!doctype html>${noIcon}<script type="module" src="bundled.js"></script>`,
+    );
+    assert.equal(await resultOf('bundle/index.html'), expected());
+  });
+
+  test('as a plain module through an import map, kelpo.wasm found beside it', async () => {
+    writeFileSync(join(installed.consumer, 'plain.mjs'), pageScript(false));
+    writeFileSync(
+      join(installed.consumer, 'plain.html'),
+      `<!doctype html>${noIcon}
+      <script type="importmap">{ "imports": { "kelpo": "./node_modules/kelpo/kelpo.js" } }</script>
+      <script type="module" src="plain.mjs"></script>`,
+    );
+    assert.equal(await resultOf('plain.html'), expected());
+  });
+});
