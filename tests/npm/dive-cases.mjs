@@ -69,6 +69,18 @@ export const diveCases = [
     stdin: Buffer.concat([sjis, Buffer.from('\nab\n')]),
     status: 0,
   },
+  ...['sjis', 'Shift_JIS', 'shift-jis', 'Windows-31J', 'MS932', 'utf8', 'UTF8'].map((encoding) => ({
+    name: `the encoding named ${encoding}`,
+    args: ['--seed', '6', '--encoding', encoding, '--phrases', '-'],
+    stdin: /utf/i.test(encoding) ? 'ヌボ\nab\n' : Buffer.concat([sjis, Buffer.from('\nab\n')]),
+    status: 0,
+  })),
+  {
+    name: 'the most lines a dive takes, one as wide as the canvas',
+    args: ['--seed', '8', '--phrases', '-'],
+    stdin: Array.from({ length: 256 }, (_, i) => (i === 100 ? 'w'.repeat(60) : `p${i}`)).join('\r\n'),
+    status: 0,
+  },
   { name: 'UTF-8 out, its name in capitals', args: ['--encoding', 'UTF-8', '--seed', '6', 'ヌボ'], status: 0 },
   // kelpo's warnings.
   { name: 'width out of range', args: ['--width', '9999'], status: 1 },
@@ -86,6 +98,19 @@ export const diveCases = [
     status: 1,
   },
   { name: 'too many phrases', args: ['--phrases', '-'], stdin: 'p\n'.repeat(257), status: 1 },
+  { name: 'too many lines on a stream', args: ['--phrases', '-'], stdin: '\n'.repeat(300), status: 1 },
+  {
+    name: 'the count decided before the lengths and the lines after',
+    args: ['--width=30', '--phrases', '-'],
+    stdin: Buffer.concat([Buffer.from('y'.repeat(31) + '\n'.repeat(256)), Buffer.from([0xff, 0])]),
+    status: 1,
+  },
+  {
+    name: 'a setting out of range before any line is read',
+    args: ['--height', '9', '--phrases', '-'],
+    stdin: Buffer.from([0, 0xff]),
+    status: 1,
+  },
   { name: 'a later run refused', args: ['--count', '3', '--width', '30', 'x'.repeat(30)], status: 0 },
   // Bad usage and input that cannot be read.
   { name: 'help', args: ['--help'], status: 0 },
@@ -104,6 +129,44 @@ export const diveCases = [
   { name: 'phrases both ways', args: ['a', '--phrases', 'list.txt'], files: { 'list.txt': 'b\n' }, status: 2 },
   { name: 'a missing file', args: ['--phrases', 'missing.txt'], status: 2 },
   { name: 'a missing folder', args: ['--phrases', '/nonexistent/kelpo'], status: 2 },
+  {
+    name: 'a NUL byte in a line before the answer is known',
+    args: ['--width', '30', '--phrases', '-'],
+    stdin: Buffer.concat([
+      Buffer.from('y'.repeat(40) + '\n'.repeat(199)),
+      Buffer.from([0]),
+      Buffer.from('\n'.repeat(300)),
+    ]),
+    status: 2,
+  },
+  {
+    name: 'a missing file whatever the settings',
+    args: ['--width', '1', '--phrases', '/nonexistent/kelpo'],
+    status: 2,
+  },
+  {
+    name: 'a folder whatever the settings',
+    args: ['--width', '1', '--phrases', 'folder'],
+    folders: ['folder'],
+    status: 2,
+  },
+  {
+    name: 'a UTF-16 file',
+    args: ['--phrases', 'utf16.txt'],
+    files: { 'utf16.txt': Buffer.from('\xff\xfeo\0k\0\r\0\n\0', 'latin1') },
+    status: 2,
+  },
+  {
+    name: 'UTF-16 on standard input for cp932',
+    args: ['--encoding', 'cp932', '--phrases', '-'],
+    stdin: Buffer.from('\xfe\xff\0a\0\n', 'latin1'),
+    status: 2,
+  },
+  ...['shiftjis', 'utf-16', 'sjis ', 'cp-932'].map((encoding) => ({
+    name: `no encoding named '${encoding}'`,
+    args: ['--encoding', encoding, 'ab'],
+    status: 2,
+  })),
   { name: 'a folder', args: ['--phrases', 'folder'], folders: ['folder'], status: 2 },
   { name: 'a NUL byte in a file', args: ['--phrases', 'nul.txt'], files: { 'nul.txt': 'a\0b\n' }, status: 2 },
   {
