@@ -91,8 +91,10 @@ deps-web-test:
 deps-dist:
 	$(call install-missing,$(DIST_PACKAGES),$(NODE_CHECK) $(NPM_CHECK))
 
+# compile_commands.json at the top, for editors: the native build's.
 native: deps-native
 	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release
+	ln -sfn $(NATIVE)/compile_commands.json compile_commands.json
 	cmake --build $(NATIVE) -j $(JOBS)
 
 asan: deps-native
