@@ -16,9 +16,7 @@ process.emitWarning = function (warning, ...rest) {
 const { WASI } = await import('node:wasi');
 
 const ERRNO_SUCCESS = 0;
-const ERRNO_ISDIR = 31;
 const ERRNO_PIPE = 64;
-const FILETYPE_DIRECTORY = 3;
 
 // The arguments as the system gave them: Node's process.argv has turned
 // bytes that are not UTF-8 into U+FFFD, and kelpo-dive names such bytes in
@@ -43,37 +41,26 @@ function argumentBytes() {
 }
 const args = [Buffer.from('kelpo-dive'), ...argumentBytes()];
 
+// The program sees one tree from "/" and starts in the folder named by PWD;
+// on Windows that tree is the drive of the folder it was started in.
+const here = process.cwd();
+const [root, folder] =
+  process.platform === 'win32' ? [here.slice(0, 3), `/${here.slice(3).replaceAll('\\', '/')}`] : ['/', here];
+
 const wasi = new WASI({
   version: 'preview1',
-  env: { PWD: process.cwd() },
-  preopens: { '/': '/' },
+  env: { PWD: folder },
+  preopens: { '/': root },
   returnOnExit: true,
 });
 
-// The arguments as bytes, and two places where Node's WASI answers otherwise
-// than Linux does for the same calls: reading a folder (Linux: EISDIR) and
-// writing to a closed pipe (Linux ends the program with SIGPIPE, silently).
+// The arguments as bytes, and a closed pipe as Linux answers it: Node's WASI
+// gives kelpo-dive EPIPE, where Linux ends the program with SIGPIPE,
+// silently.
 let memory;
-const folders = new Set();
 const imports = wasi.getImportObject();
 const system = { ...imports.wasi_snapshot_preview1 };
 const original = imports.wasi_snapshot_preview1;
-system.path_open = (...args) => {
-  const status = original.path_open(...args);
-  if (status !== ERRNO_SUCCESS) return status;
-  const at = args[8];
-  const view = new DataView(memory.buffer);
-  const fd = view.getUint32(at, true);
-  // fd_fdstat_get writes 24 bytes: borrow them behind the new descriptor and
-  // put them back.
-  const saved = new Uint8Array(memory.buffer, at, 24).slice();
-  if (original.fd_fdstat_get(fd, at) === ERRNO_SUCCESS && new Uint8Array(memory.buffer)[at] === FILETYPE_DIRECTORY) {
-    folders.add(fd);
-  }
-  new Uint8Array(memory.buffer, at, 24).set(saved);
-  view.setUint32(at, fd, true);
-  return status;
-};
 // args_sizes_get and args_get over the bytes above.
 system.args_sizes_get = (countAt, sizeAt) => {
   const view = new DataView(memory.buffer);
@@ -95,11 +82,6 @@ system.args_get = (pointersAt, bufferAt) => {
     bufferAt += arg.length + 1;
   });
   return ERRNO_SUCCESS;
-};
-system.fd_read = (fd, ...rest) => (folders.has(fd) ? ERRNO_ISDIR : original.fd_read(fd, ...rest));
-system.fd_close = (fd) => {
-  folders.delete(fd);
-  return original.fd_close(fd);
 };
 system.fd_write = (fd, ...rest) => {
   const status = original.fd_write(fd, ...rest);

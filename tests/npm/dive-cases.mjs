@@ -192,4 +192,6 @@ export const diveCases = [
   // Standard output that cannot be written.
   { name: 'a full disk', args: ['--seed', '1'], stdout: '/dev/full', status: 3 },
   { name: 'help to a full disk', args: ['--help'], stdout: '/dev/full', status: 3 },
+  // Ended by SIGPIPE, quietly, as bash reports it.
+  { name: 'a reader that stops', args: ['--seed', '1', '--count', '100000'], stdout: 'closed pipe', status: 141 },
 ];

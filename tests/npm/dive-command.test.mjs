@@ -12,8 +12,12 @@ import { diveTool, installFromTarball, run } from './support.mjs';
 // An argument for bash, byte for byte: $'\xHH...'.
 const word = (arg) => `$'${[...Buffer.from(arg)].map((b) => `\\x${b.toString(16).padStart(2, '0')}`).join('')}'`;
 
+// stdout: a file to write to, or "closed pipe" for a reader that stops after
+// one byte (the status is then the program's, as bash reports it).
 function commandLine(program, c) {
-  return `exec ${program} ${c.args.map(word).join(' ')}${c.stdout ? ` >${c.stdout}` : ''}`;
+  const line = `${program} ${c.args.map(word).join(' ')}`;
+  if (c.stdout === 'closed pipe') return `${line} | head -c 1 >/dev/null; exit \${PIPESTATUS[0]}`;
+  return `exec ${line}${c.stdout ? ` >${c.stdout}` : ''}`;
 }
 
 const npx = 'npx --offline --no -- kelpo-dive';
