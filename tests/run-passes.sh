@@ -1,7 +1,8 @@
 #!/bin/bash
 # make test's runner: the shared builds once, then the test passes side by
 # side, each one's lines prefixed with its name as they come, and last each
-# pass's wall time and the slowest tests.
+# pass's wall time, each failed test's last lines with the file that holds
+# its whole output (tests/support/failure-tails.sh), and the slowest tests.
 #   run-passes.sh LOG_DIR SHARED_TARGETS PASS...
 # SHARED_TARGETS: the make targets that several passes use (built first, in
 # one make run, before any pass starts). PASS: a make target; `test-win`
@@ -14,8 +15,10 @@ set -u
 logs=$1 shared=$2
 shift 2
 make=${MAKE:-make}
+here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$logs" || exit 1
 rm -f "$logs"/*.log "$logs"/*.status "$logs"/*.time
+rm -rf "$logs"/failed-*
 
 now() { date +%s.%N; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", b - a }'; }
@@ -41,6 +44,7 @@ begin=$(now)
 run_pass build $make --no-print-directory $shared
 if [ "$(cat "$logs/build.status")" != 0 ]; then
   echo "make test: the shared builds ($shared) failed; no test ran"
+  "$here/support/failure-tails.sh" build "$logs/build.log" "$logs/failed-build"
   exit 1
 fi
 
@@ -67,11 +71,10 @@ for name in build $(for t in "$@"; do name_of "$t"; done); do
   printf '  %-14s %-7s %5s s   %s\n' "$name" "$result" "$(cat "$logs/$name.time" 2>/dev/null)" \
     "$logs/$name.log"
 done
-# A failed pass's failed tests: CTest's list at its end, Node's "not ok".
+# A failed pass's failed tests, each with its last lines and its own log.
 for name in $(for t in "$@"; do name_of "$t"; done); do
   [ "$(cat "$logs/$name.status" 2>/dev/null)" = 0 ] && continue
-  sed -n '/^The following tests FAILED:/,/^Errors while running/p; /^not ok /p' "$logs/$name.log" |
-    grep -v '^Errors while running' | sed "s/^/  [$name] /"
+  "$here/support/failure-tails.sh" "$name" "$logs/$name.log" "$logs/failed-$name"
 done
 for name in $(for t in "$@"; do name_of "$t"; done); do
   # CTest:  12/21 Test #20: name ......   Passed   76.88 sec
