@@ -1,27 +1,29 @@
 # A virtual display of a script's own, for the scripts that source this file.
 #   start_xvfb DIR [XVFB_OPTION...]
 # starts Xvfb on a display number that Xvfb picks itself (its log in
-# DIR/xvfb.log), sets xvfb_pid and exports DISPLAY; when no display is ready
-# within 30 s (a busy machine has taken more than 10) it says so with the log
-# on standard error and returns 1.
+# DIR/xvfb.log), sets xvfb_pid and exports DISPLAY. It waits for Xvfb to
+# name its display, however long a busy machine takes for that (starts of
+# 16 s have been seen), and returns 1 with the log on standard error when
+# Xvfb ends without one. A harness's timeout ends the wait.
 # stop_xvfb ends it, if one was started.
 
 start_xvfb() {
-  local dir=$1
+  local dir=$1 number=
   shift
+  rm -f "$dir/display"
+  mkfifo "$dir/display" || return 1
+  # Xvfb writes the number it took to the pipe once it serves it; the read
+  # ends at that line, or at nothing when Xvfb ends first.
   Xvfb -displayfd 3 "$@" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
   xvfb_pid=$!
-  for _ in $(seq 300); do
-    [ -s "$dir/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ ! -s "$dir/display" ]; then
-    echo "${0##*/}: Xvfb did not start" >&2
+  read -r number <"$dir/display"
+  rm -f "$dir/display"
+  if [ -z "$number" ]; then
+    echo "${0##*/}: Xvfb ended without a display; its log:" >&2
     cat "$dir/xvfb.log" >&2
     return 1
   fi
-  export DISPLAY=:$(head -n1 "$dir/display")
+  export DISPLAY=:$number
 }
 
 stop_xvfb() {
