@@ -1,8 +1,9 @@
 #!/bin/bash
 # Makes the Wine prefix $WINEPREFIX ready for kelpo: Wine's own files, the
 # font of the caption buttons, the Japanese faces, then each REG file given
-# (UTF-8 .reg text).  Used for the desktop prefix of `make run` and for each
-# test prefix.   Usage: prepare-wine-prefix.sh [REG ...]
+# (UTF-8 .reg text), and returns once every Wine process of the prefix has
+# ended.  Used for the desktop prefix of `make run` and for each test
+# prefix.   Usage: prepare-wine-prefix.sh [REG ...]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 : "${WINEPREFIX:?prepare-wine-prefix: WINEPREFIX is not set}"
@@ -31,3 +32,9 @@ for reg in "$here/wine-fonts.reg" "$@"; do
   wine regedit /S "$(winepath -w "$work/import.reg")" >"$work/log" 2>&1 ||
     fail "regedit failed on $reg"
 done
+
+# The session that prepared the prefix ends before anything else starts in
+# it: Debian's wineserver ends with its last program, and a program started
+# while it is ending (its services going down) may have its own first
+# CreateProcess fail with error 1359. This also puts the registry on disk.
+wineserver -w
