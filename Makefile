@@ -9,6 +9,9 @@ WIN    := $(BUILD)/win
 WASM   := $(BUILD)/wasm
 WEB    := $(BUILD)/web
 WEB_PORT ?= 8932
+# The page's build minifies its script with the minifier that
+# web/tools/package-lock.json pins.
+PAGE_TOOLS := web/tools/node_modules/.package-lock.json
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 # Each Wine test has its own prefix, display and, where one is free, CPU:
 # two at a time on 2 cores, a third of the cores on more.
@@ -83,7 +86,7 @@ deps-fuzz:
 	$(call install-missing,$(FUZZ_PACKAGES))
 
 deps-web:
-	$(call install-missing,$(WEB_PACKAGES),$(NODE_CHECK))
+	$(call install-missing,$(WEB_PACKAGES),$(NODE_CHECK) $(NPM_CHECK))
 
 deps-web-test:
 	$(call install-missing,$(WEB_TEST_PACKAGES),$(NPM_CHECK))
@@ -124,7 +127,7 @@ run: deps-run
 # pass's log kept in $(BUILD)/test-logs; the last lines give each pass's wall
 # time and the slowest tests. make test-win (or -native, -asan, -web, -dist,
 # -reproducible) runs one pass alone.
-TEST_SHARED := native win
+TEST_SHARED := native win $(PAGE_TOOLS)
 TEST_PASSES := test-win test-reproducible test-dist test-asan test-web test-native
 TEST_PASS_JOBS ?=
 test: deps
@@ -145,7 +148,10 @@ test-win: $(call shared-builds,win native)
 
 # The page: the engine as WebAssembly, written to $(WEB) (index.html with its
 # files, and the self-contained kelpo.html).
-web-build: deps-web
+$(PAGE_TOOLS): web/tools/package-lock.json | deps-web
+	npm ci --prefix web/tools --no-audit --no-fund
+
+web-build: deps-web $(PAGE_TOOLS)
 	cmake -S . -B $(WASM) -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-wasi.cmake -DKELPO_WEB_OUT=$(abspath $(WEB))
 	cmake --build $(WASM) -j $(JOBS)
@@ -219,7 +225,7 @@ DIST_BUILD := $(BUILD)/dist
 NATIVE_RELEASE_FLAGS := -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
   -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now"
 dist: export SOURCE_DATE_EPOCH := $(or $(SOURCE_DATE_EPOCH),$(shell git log -1 --format=%ct 2>/dev/null))
-dist: deps-dist
+dist: deps-dist $(PAGE_TOOLS)
 	@[ -n "$$SOURCE_DATE_EPOCH" ] || { echo "make dist: no git history to take the release time from; set SOURCE_DATE_EPOCH" >&2; exit 1; }
 	rm -rf $(DIST_BUILD)
 	cmake -S . -B $(DIST_BUILD)/native -DCMAKE_BUILD_TYPE=Release -DKELPO_TESTS=OFF $(NATIVE_RELEASE_FLAGS)

@@ -11,12 +11,14 @@ import { gzipSync } from 'node:zlib';
 import { startServer } from '../../web/tools/serve.mjs';
 import { ICONS } from '../../web/tools/make-icons.mjs';
 import { MANIFEST, SERVICE_WORKER } from '../../web/tools/installable.mjs';
+import { lighthouseFigures, printLighthouse } from './lighthouse.mjs';
 import { diveTool, fileUrl, launch, root, webDir } from './support.mjs';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 7);
 const RUNS = Number(process.env.BENCH_RUNS ?? 20); // worst-case runs per round, chained
 const LOADS = Number(process.env.BENCH_LOADS ?? 15);
 const LATENCY = Number(process.env.BENCH_LATENCY ?? 100); // ms a round trip, for the slow-network figure
+const LIGHTHOUSE_RUNS = Number(process.env.BENCH_LIGHTHOUSE_RUNS ?? 5);
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fastest = (xs) => Math.min(...xs);
@@ -176,7 +178,8 @@ writeFileSync(
   join(markupDir, 'index.html'),
   readFileSync(join(webDir, 'index.html'), 'utf8')
     .replace(/^<(script|link rel="(preload|manifest)")[^\n]*\n/gm, '')
-    .replace('<html lang="ja">', '<html lang="ja" data-shown>'),
+    .replace('<html lang="ja">', '<html lang="ja" data-shown>')
+    .replace(/ data-later/g, ''),
 );
 writeFileSync(join(markupDir, 'kelpo.css'), readFileSync(join(webDir, 'kelpo.css')));
 const markup = await startServer(markupDir);
@@ -233,3 +236,6 @@ blank.server.close();
 markup.server.close();
 server.close();
 await browser.close();
+
+// ---- Lighthouse, its mobile profile
+printLighthouse(await lighthouseFigures(LIGHTHOUSE_RUNS));

@@ -3,10 +3,19 @@
 // and moves to the next build whole.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  cpSync,
+  existsSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  symlinkSync,
+  writeFileSync,
+} from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { chromium } from 'playwright-core';
 
@@ -188,7 +197,13 @@ describe('a new build', () => {
   const source = join(scratch, 'source');
   const site = join(scratch, 'site');
   function build(version, change) {
-    cpSync(join(root, 'web'), join(source, 'web'), { recursive: true });
+    // The build's own packages (its minifier) are the tree's, not copied.
+    cpSync(join(root, 'web'), join(source, 'web'), {
+      recursive: true,
+      filter: (from) => basename(from) !== 'node_modules',
+    });
+    const tools = join(source, 'web/tools/node_modules');
+    if (!existsSync(tools)) symlinkSync(join(root, 'web/tools/node_modules'), tools);
     cpSync(join(root, 'app/res/kelpo_icon.txt'), join(source, 'app/res/kelpo_icon.txt'));
     cpSync(join(root, 'LICENSE'), join(source, 'LICENSE'));
     if (change) change(source);
@@ -217,7 +232,8 @@ describe('a new build', () => {
       const second = build('7.0.0', (dir) => {
         const edit = (name, f) => writeFileSync(join(dir, name), f(readFileSync(join(dir, name), 'utf8')));
         edit('web/page/kelpo.css', (t) => t + '\n/* next build */\n');
-        edit('web/page/share.js', (t) => t + '\n// next build\n');
+        // A change of code: the script is minified, a comment would not show.
+        edit('web/page/share.js', (t) => t.replace('{ text }', "{ text, title: 'kelpo' }"));
         edit('app/res/kelpo_icon.txt', (t) => t.replace('#ww#.##ww#', '#rr#.##ww#'));
       });
       const changed = Object.keys(second.files).filter((f) => second.files[f] !== first.files[f]);

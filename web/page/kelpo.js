@@ -131,10 +131,28 @@ async function openLink(fragment) {
 // a fresh engine, as opening it would.
 addEventListener('hashchange', () => location.reload());
 
+// The start-up, a step a task, so that no step holds the page for long:
+// the module's instance, the form's making, then the form shown part by
+// part, each laid out in a frame of its own.
+const nextTask = () => new Promise((done) => setTimeout(done, 0));
+const nextFrame = () =>
+  new Promise((done) => (document.hidden ? setTimeout(done, 0) : requestAnimationFrame(() => setTimeout(done, 0))));
+
+// The parts of the page held back (data-later) come in after its head, in
+// their order; the last is laid out by what comes next.
+async function showPage({ atOnce = false } = {}) {
+  document.documentElement.dataset.shown = 'true';
+  for (const part of document.querySelectorAll('[data-later]')) {
+    if (!atOnce) await nextFrame();
+    part.removeAttribute('data-later');
+  }
+}
+
 async function main() {
   // build: module source
   const moduleSource = new URL('kelpo.wasm', import.meta.url);
   const engine = await loadEngine(moduleSource);
+  await nextTask();
   state.engine = engine;
   state.rules = engine.settingRules();
   state.defaults = {
@@ -150,19 +168,21 @@ async function main() {
     if (text === undefined) throw new Error(`no text "${element.dataset.text}"`);
     element.textContent = text;
   }
+  await nextTask();
   const form = loadForm();
   fillForm(form ? form.settings : state.defaults.settings.map(String), form ? form.phrases : state.defaults.phrases);
   showOwnForm();
-  document.documentElement.dataset.shown = 'true';
+  await showPage();
   if (location.hash.length > 1) await openLink(location.hash.slice(1));
   ui.start.disabled = false;
   if (!ui.warning.open) ui.input.focus();
   document.documentElement.dataset.ready = 'true';
   performance.mark('kelpo-ready');
+  await nextTask();
   keepOffline();
 }
 
 main().catch((error) => {
-  document.documentElement.dataset.shown = 'true';
+  showPage({ atOnce: true });
   ui.status.textContent = 'kelpo を読み込めませんでした: ' + error.message;
 });

@@ -11,7 +11,8 @@ const PICTURE_FACES =
   '"Hiragino Kaku Gothic ProN", "Meiryo", sans-serif';
 
 const isLeadByte = (b) => (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
-const sjisDecoder = new TextDecoder('shift_jis');
+// Made at the first picture: start-up needs none.
+let sjisDecoder = null;
 
 // The rows of a code page 932 text (CR LF lines), each a list of
 // {column, cells, text}; spaces, half- and full-width, take cells and no entry.
@@ -30,7 +31,11 @@ export function pictureCells(bytes) {
     const size = isLeadByte(b) && i + 1 < bytes.length && bytes[i + 1] !== 0x0d && bytes[i + 1] !== 0x0a ? 2 : 1;
     const blank = b === 0x20 || (size === 2 && b === 0x81 && bytes[i + 1] === 0x40);
     if (!blank) {
-      rows[rows.length - 1].push({ column, cells: size, text: sjisDecoder.decode(bytes.subarray(i, i + size)) });
+      rows[rows.length - 1].push({
+        column,
+        cells: size,
+        text: (sjisDecoder ??= new TextDecoder('shift_jis')).decode(bytes.subarray(i, i + size)),
+      });
     }
     column += size;
     columns = Math.max(columns, column);

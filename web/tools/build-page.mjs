@@ -22,6 +22,7 @@ import {
 } from 'node:fs';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { minify } from 'terser';
 import { withoutManifest, writeInstallable } from './installable.mjs';
 import { TAB_ICON_SIZE, tabIconPng } from './make-icons.mjs';
 import { POLICY } from './policy.mjs';
@@ -108,7 +109,7 @@ const served = replaceOnce(
 );
 
 // One module script: the others' imports dropped, their exports made plain.
-const script = scripts
+const joined = scripts
   .map((name) => {
     const code = read(name)
       .replace(/^import \{[^}]*\} from '\.\/[a-z0-9-]+\.js';\n/gm, '')
@@ -119,12 +120,28 @@ const script = scripts
   .join('\n');
 // The inlined page holds the module too.
 const wasm = readFileSync(modulePath).toString('base64');
-const bundle = replaceOnce(
-  script,
+const joinedBundle = replaceOnce(
+  joined,
   /^\s*const moduleSource = new URL\('kelpo\.wasm', import\.meta\.url\);$/m,
   () => `  const moduleSource = Uint8Array.from(atob('${wasm}'), (c) => c.charCodeAt(0));`,
   'module source line',
 );
+
+// Both minified (names shortened, comments and spaces gone): the sources in
+// web/page/ are the ones to read. The same sources and minifier give the
+// same bytes.
+async function minified(code) {
+  const result = await minify(code, {
+    module: true,
+    ecma: 2022,
+    compress: { passes: 2 },
+    mangle: true,
+    format: { comments: false },
+  });
+  return result.code;
+}
+const script = await minified(joined);
+const bundle = await minified(joinedBundle);
 const style = read('kelpo.css');
 for (const [what, text] of [
   ['script', bundle],
