@@ -50,8 +50,12 @@ describe('the number boxes', () => {
       if (c.refused === null) assert.equal(said, null, JSON.stringify(c));
       else assert.equal(said, `「${c.refused}」は入力できません。数字だけを入力できます。`, JSON.stringify(c));
     }
-    // The next digit that goes in takes the reason away.
+    // The next digit that goes in takes the reason away, as leaving the box does.
     await page.keyboard.type('0');
+    assert.equal(await hint(page), null);
+    await page.keyboard.type('x');
+    assert.notEqual(await hint(page), null);
+    await page.focus('#breakage');
     assert.equal(await hint(page), null);
     // What went in is stored as shown.
     await page.reload();

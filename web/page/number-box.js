@@ -61,6 +61,8 @@ export function makeNumberBox(box, hint) {
     if (digits !== text) replace(digits, start, end);
   };
   box.addEventListener('compositionend', committed);
+  // The word on a refused character is for the box being typed in.
+  box.addEventListener('blur', accept);
   // Whatever went in ends an earlier refusal's word; some browsers send a
   // composition's last input after compositionend, no longer composing.
   box.addEventListener('input', (event) => {
