@@ -75,13 +75,15 @@ bool ReadLines(PhraseList& list, bool utf8, bool read, std::size_t width, std::s
   }
 
   LineReader lines(list, utf8, width);
-  char buffer[kReadSize];
+  // Not on the stack, which may be as small as the dive itself needs
+  // (WebAssembly's is 64 KiB).
+  std::vector<char> buffer(kReadSize);
   for (;;) {
-    const ssize_t n = ReadSome(fd, buffer, sizeof buffer);
+    const ssize_t n = ReadSome(fd, buffer.data(), buffer.size());
     if (n < 0) return fail(errno);
     const bool more =
         n == 0 ? lines.End(error)
-               : lines.Take(std::string_view(buffer, static_cast<std::size_t>(n)), error);
+               : lines.Take(std::string_view(buffer.data(), static_cast<std::size_t>(n)), error);
     if (n == 0 || !more) {
       closeFile();
       return error.empty();
