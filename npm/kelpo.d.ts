@@ -43,9 +43,14 @@ export interface Refusal {
   readonly about: RefusalReason;
 }
 
+/** WebAssembly.Module where the project's types know it (a browser's, or a newer Node's). */
+export type EngineModule = typeof globalThis extends { WebAssembly: { Module: new (...args: never[]) => infer M } }
+  ? M
+  : never;
+
 export interface DiverOptions {
   /** The engine module, its bytes or its address; kelpo.wasm beside the package's module when absent. */
-  module?: WebAssembly.Module | BufferSource | URL | string;
+  module?: EngineModule | ArrayBuffer | ArrayBufferView | URL | string;
 }
 
 export declare class Diver {

@@ -249,6 +249,7 @@ describe('the package to tools and TypeScript', () => {
       result.ok ? undefined : result.about;
     const settings: readonly Setting[] = diver.settings;
     const text: string = diver.fromShiftJis(diver.toShiftJis('ヌボ'));
+    await createDiver({ module: new Uint8Array(8) });
     export { bytes, about, settings, text };
   `;
   const badUse = `
@@ -256,18 +257,20 @@ describe('the package to tools and TypeScript', () => {
     const diver = await createDiver();
     diver.dive({ width: true });
     diver.dive().text;
+    await createDiver({ module: 8 });
   `;
 
   test('a Node consumer type-checks with tsc --noEmit, and misuse does not', () => {
     writeFileSync(join(installed.consumer, 'use.mts'), goodUse);
     writeFileSync(join(installed.consumer, 'misuse.mts'), badUse);
-    const node = { module: 'nodenext', moduleResolution: 'nodenext', types: ['node'] };
+    const node = { module: 'nodenext', moduleResolution: 'nodenext', lib: ['es2022'], types: ['node'] };
     const good = tsc(['use.mts'], node);
     assert.equal(good.status, 0, good.stdout);
     const bad = tsc(['misuse.mts'], node);
     assert.notEqual(bad.status, 0);
     assert.match(bad.stdout, /misuse\.mts\(4,.*TS2322/);
     assert.match(bad.stdout, /misuse\.mts\(5,.*TS2339/);
+    assert.match(bad.stdout, /misuse\.mts\(6,.*TS2322/);
   });
 
   test('a bundled browser consumer type-checks', () => {
@@ -352,13 +355,19 @@ describe('the API in Chromium', () => {
   async function resultOf(path) {
     const page = await browser.newPage();
     const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
+    // The script's result, or the first error: a module that never loads
+    // sets no result.
+    const failed = new Promise((stop) => {
+      const failure = (text) => {
+        errors.push(text);
+        stop();
+      };
+      page.on('pageerror', (error) => failure(error.message));
+      page.on('console', (message) => message.type() === 'error' && failure(message.text()));
+    });
     await page.goto(`${server.url}/${path}`);
-    await page
-      .waitForFunction(() => window.result !== undefined || document.title === 'failed', null, { timeout: 20000 })
-      .catch(() => {});
-    const result = await page.evaluate(() => window.result);
+    await Promise.race([page.waitForFunction(() => window.result !== undefined, null, { timeout: 0 }), failed]);
+    const result = errors.length ? undefined : await page.evaluate(() => window.result);
     await page.close();
     assert.deepEqual(errors, []);
     return result;
