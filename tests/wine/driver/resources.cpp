@@ -10,6 +10,7 @@
 #include "pe.h"
 #include "resource.h"
 #include "ui.h"
+#include "xml.h"
 
 namespace {
 
@@ -355,6 +356,114 @@ void Inventory(const pe::Image &image) {
   }
 }
 
+// The manifest: well-formed (Windows refuses to start a program whose
+// manifest is not), per-monitor v2 awareness of the display's scale with the
+// older modes behind it, and the Windows versions the program runs on.
+const char kAsmV1[] = "urn:schemas-microsoft-com:asm.v1";
+const char kAsmV3[] = "urn:schemas-microsoft-com:asm.v3";
+const char kCompatibility[] = "urn:schemas-microsoft-com:compatibility.v1";
+const char kSettings2005[] = "http://schemas.microsoft.com/SMI/2005/WindowsSettings";
+const char kSettings2016[] = "http://schemas.microsoft.com/SMI/2016/WindowsSettings";
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), ::tolower);
+  return s;
+}
+
+// For messages and comparisons of the manifest's ASCII words.
+std::wstring Ascii(const std::string &s) { return std::wstring(s.begin(), s.end()); }
+
+std::string Trimmed(const std::string &s) {
+  size_t first = s.find_first_not_of(" \t\r\n"), last = s.find_last_not_of(" \t\r\n");
+  return first == std::string::npos ? "" : s.substr(first, last - first + 1);
+}
+
+// The one child of that namespace and name.
+const xml::Element &Only(const xml::Element &parent, const char *ns, const char *name) {
+  std::vector<const xml::Element *> found = parent.All(ns, name);
+  ui::Check(found.size() == 1, "manifest: <" + parent.name + "> has one <" + name + "> of " + ns +
+                                   ", not " + std::to_string(found.size()));
+  return *found[0];
+}
+
+void Manifest(const pe::Image &image) {
+  int count = 0;
+  for (const auto &r : image.resources) count += r.type == kManifest;
+  ui::CheckEq(count, 1, "manifest resources");
+  const pe::Bytes &data = Find(image, kManifest, 1).data;
+  xml::Element root;
+  try {
+    root = xml::Parse(std::string(data.begin(), data.end()));
+  } catch (const xml::Error &e) {
+    ui::Fail(std::string("manifest: not well-formed XML: ") + e.what());
+  }
+  ui::Check(root.ns == kAsmV1 && root.name == "assembly", "manifest: the root is an assembly");
+  const std::string *version = root.Attribute("manifestVersion");
+  ui::Check(version && *version == "1.0", "manifest: manifestVersion 1.0");
+
+  // Windows 10 and 11, 8.1, 8 and 7.
+  const std::set<std::string> wantOs = {
+      "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+      "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"};
+  std::set<std::string> os;
+  const xml::Element &compatibility = Only(root, kCompatibility, "compatibility");
+  for (const xml::Element *osEntry :
+       Only(compatibility, kCompatibility, "application").All(kCompatibility, "supportedOS")) {
+    const std::string *id = osEntry->Attribute("Id");
+    ui::Check(id != nullptr, "manifest: a supportedOS entry has an Id");
+    ui::Check(os.insert(Lower(*id)).second, "manifest: supportedOS " + *id + " twice");
+  }
+  ui::Check(os == wantOs, "manifest: supportedOS entries for Windows 7, 8, 8.1, 10 and 11");
+
+  const xml::Element &settings = Only(Only(root, kAsmV3, "application"), kAsmV3, "windowsSettings");
+  // Windows before 10 1607 read only dpiAware: per monitor on 8.1, the
+  // system's scale before it.
+  ui::CheckEq(Ascii(Lower(Trimmed(Only(settings, kSettings2005, "dpiAware").text))), L"true/pm",
+              "manifest: dpiAware");
+  // Later ones take the first mode of the list that they know.
+  std::vector<std::wstring> modes;
+  std::string list = Only(settings, kSettings2016, "dpiAwareness").text;
+  for (size_t at = 0; at <= list.size();) {
+    size_t comma = std::min(list.find(',', at), list.size());
+    modes.push_back(Ascii(Lower(Trimmed(list.substr(at, comma - at)))));
+    at = comma + 1;
+  }
+  ui::CheckEq(modes, {L"permonitorv2", L"permonitor"}, "manifest: dpiAwareness");
+}
+
+// The manifest's reader finds the faults that would make Windows refuse it.
+void XmlReader(const pe::Image &) {
+  const char *const good =
+      "<?xml version=\"1.0\"?><a xmlns=\"urn:x\" xmlns:p=\"urn:y\">"
+      "<!-- c --><p:b k='1'>&lt;t&#x41;&#66;</p:b><c/></a>";
+  xml::Element root = xml::Parse(good);
+  ui::Check(root.ns == "urn:x" && root.name == "a" && root.children.size() == 2 &&
+                root.children[0].ns == "urn:y" && root.children[0].name == "b" &&
+                root.children[0].text == "<tAB" && *root.children[0].Attribute("k") == "1" &&
+                root.children[1].ns == "urn:x",
+            "the reader reads a well-formed document with its namespaces");
+  struct Bad {
+    const char *fault, *text;
+  };
+  const Bad bad[] = {
+      {"an unclosed element", "<a><b></a>"},  {"a closing tag of another element", "<a></b>"},
+      {"an unquoted attribute", "<a k=1/>"},  {"an attribute twice", "<a k='1' k='2'/>"},
+      {"an unknown entity", "<a>&nbsp;</a>"}, {"a bare ampersand", "<a>x & y</a>"},
+      {"text after the root", "<a/>x"},       {"two roots", "<a/><b/>"},
+      {"an undeclared prefix", "<p:a/>"},     {"\"--\" in a comment", "<a><!-- x -- y --></a>"},
+      {"no root", "<?xml version=\"1.0\"?>"}, {"'<' in an attribute", "<a k='<'/>"},
+  };
+  for (const Bad &b : bad) {
+    bool refused = false;
+    try {
+      xml::Parse(b.text);
+    } catch (const xml::Error &) {
+      refused = true;
+    }
+    ui::Check(refused, std::string("the reader refuses ") + b.fault + ": " + b.text);
+  }
+}
+
 void Imports(const pe::Image &image) {
   static const char *system[] = {"kernel32.dll", "user32.dll",   "gdi32.dll",    "msvcrt.dll",
                                  "advapi32.dll", "shell32.dll",  "comctl32.dll", "ole32.dll",
@@ -390,5 +499,7 @@ void ResourcesGroup(Suite &suite) {
   run("string table", Strings);
   run("version block", Version);
   run("icon", Icon);
+  run("manifest", Manifest);
+  run("the manifest's XML reader", XmlReader);
   run("imports: system DLLs only", Imports);
 }
