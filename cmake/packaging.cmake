@@ -3,18 +3,14 @@
 # CMAKE_INSTALL_PREFIX (DESTDIR honoured); `cpack` in this build folder makes
 # kelpo-dive_VERSION_ARCH.deb from the same rules. Times in the package and
 # in its documents are SOURCE_DATE_EPOCH's when that is set.
-set(KELPO_MAINTAINER "the kelpo authors <kelpo@kelpo.invalid>")
+set(KELPO_MAINTAINER "${KELPO_COPYRIGHT_HOLDER} <kelpo@kelpo.invalid>")
 set(KELPO_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kelpo-dive)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(out ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 
-# The copyright file in Debian's machine-readable form, from LICENSE.
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
-if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.*)$")
-  message(FATAL_ERROR "LICENSE: no copyright line followed by the licence text")
-endif()
-set(KELPO_COPYRIGHT ${CMAKE_MATCH_1})
-string(STRIP "${CMAKE_MATCH_2}" body)
+# The copyright file in Debian's machine-readable form, from LICENSE
+# (cmake/copyright.cmake).
+string(STRIP "${KELPO_LICENSE_TERMS}" body)
 string(REGEX REPLACE "\n\n" "\n.\n" body "${body}")
 string(REPLACE "\n" "\n " body "${body}")
 set(KELPO_LICENSE_BODY " ${body}")

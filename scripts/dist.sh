@@ -1,12 +1,12 @@
 #!/bin/bash
 # Packs the release files into OUT from the release builds (make dist builds
-# them first): kelpo.exe in a zip with its read-me and the licence, the
-# self-contained page, the page as a static site (a folder and its zip),
-# kelpo-dive's Debian package, the npm package (the engine and kelpo-dive as
-# WebAssembly) and SHA256SUMS. Every name but SHA256SUMS carries the version
-# that kelpo-dive --version prints; every time in a file is
-# SOURCE_DATE_EPOCH's (the last commit's), but the npm package's, which npm
-# pack fixes.
+# them first): kelpo.exe in a zip with its read-me, the licence and the
+# font settings for Wine, the self-contained page, the page as a static
+# site (a folder and its zip), kelpo-dive's Debian package, the npm package
+# (the engine and kelpo-dive as WebAssembly) and SHA256SUMS. Every name but
+# SHA256SUMS carries the version that kelpo-dive --version prints; every
+# time in a file is SOURCE_DATE_EPOCH's (the last commit's), but the npm
+# package's, which npm pack fixes.
 #   dist.sh NATIVE_BUILD WIN_BUILD WEB_OUT NPM_PACKAGE OUT
 set -euo pipefail
 [ $# -eq 5 ] || { echo "usage: $0 NATIVE_BUILD WIN_BUILD WEB_OUT NPM_PACKAGE OUT" >&2; exit 2; }
@@ -20,7 +20,7 @@ if [ -e "$out" ] && [ -n "$(ls -A "$out" 2>/dev/null)" ] && [ ! -f "$out/SHA256S
   die "$out holds files but no SHA256SUMS, so it is not an earlier release; not replacing it"
 fi
 [ -n "${SOURCE_DATE_EPOCH:-}" ] || die "SOURCE_DATE_EPOCH is not set (make dist takes it from the last commit)"
-for tool in zip cpack sha256sum npm; do
+for tool in zip cpack sha256sum npm iconv; do
   command -v "$tool" >/dev/null || die "$tool is missing (make deps installs it)"
 done
 # Member times of the zips are local times: the same on every machine in UTC.
@@ -56,16 +56,22 @@ make_zip() {  # ZIP DIR PATH...
 }
 crlf() { sed 's/\r*$/\r/' "$@"; }
 
-# kelpo.exe with a read-me and the licence as Notepad opens them everywhere:
-# UTF-8 with a byte-order mark, CR LF.
+# kelpo.exe with a read-me and the licence as Notepad opens them everywhere
+# (UTF-8 with a byte-order mark, CR LF), and the font settings that make run
+# gives Wine, as regedit reads them whatever the code page (UTF-16LE with a
+# byte-order mark). The read-me's copyright line is LICENSE's.
+copyright=$(sed -n 's/^Copyright (c) //p' "$root/LICENSE")
+[ -n "$copyright" ] && [[ $copyright != *[\|/\&]* ]] || die "LICENSE has no plain \"Copyright (c) YEAR HOLDER\" line"
 windows=$stage/windows
 mkdir -p "$windows"
 install -m 755 "$exe" "$windows/kelpo.exe"
-{ printf '\357\273\277'; sed "s/@VERSION@/$version/g" "$root/packaging/windows/README.txt" | crlf; } \
-  >"$windows/README.txt"
+{ printf '\357\273\277'
+  sed -e "s/@VERSION@/$version/g" -e "s/@COPYRIGHT@/$copyright/g" "$root/packaging/windows/README.txt" | crlf
+} >"$windows/README.txt"
 crlf "$root/LICENSE" >"$windows/LICENSE.txt"
-chmod 644 "$windows/README.txt" "$windows/LICENSE.txt"
-make_zip "$out/kelpo-$version-windows-x64.zip" "$windows" kelpo.exe README.txt LICENSE.txt
+{ printf '\377\376'; crlf "$root/scripts/wine-fonts.reg" | iconv -f UTF-8 -t UTF-16LE; } >"$windows/wine-fonts.reg"
+chmod 644 "$windows/README.txt" "$windows/LICENSE.txt" "$windows/wine-fonts.reg"
+make_zip "$out/kelpo-$version-windows-x64.zip" "$windows" kelpo.exe README.txt LICENSE.txt wine-fonts.reg
 
 install -m 644 "$page" "$out/kelpo-$version.html"
 

@@ -1,9 +1,10 @@
 #!/bin/bash
 # Checks the release files that make dist wrote: the names and SHA256SUMS,
 # the licence in each, the Windows zip's kelpo.exe under Wine against the
-# build's kelpo-dive, the read-me as Notepad needs it, the static site and
-# its zip, the Debian package (unpacked, run, its man page, lintian) and
-# the npm package's tarball (its files and licence; tests/npm uses it).
+# build's kelpo-dive, the read-me as Notepad needs it and what it says, the
+# font settings for Wine (imported into a prefix), the static site and its
+# zip, the Debian package (unpacked, run, its man page, lintian) and the npm
+# package's tarball (its files and licence; tests/npm uses it).
 #   check-dist.sh DIST WIN_BUILD NATIVE_BUILD
 set -u
 [ $# -eq 3 ] || { echo "usage: $0 DIST WIN_BUILD NATIVE_BUILD" >&2; exit 2; }
@@ -39,11 +40,12 @@ else
   fail "SHA256SUMS does not list exactly the files, or does not verify"
 fi
 
-# The Windows zip: three files, the program the build made, text for Notepad.
+# The Windows zip: the program the build made, text for Notepad, the font
+# settings for Wine.
 unzip -q "$zip" -d "$tmp/windows" || fail "$zip does not unpack"
 members=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-[ "$members" = "LICENSE.txt README.txt kelpo.exe " ] && pass "$zip holds kelpo.exe, README.txt, LICENSE.txt" ||
-  fail "$zip holds $members"
+[ "$members" = "LICENSE.txt README.txt kelpo.exe wine-fonts.reg " ] &&
+  pass "$zip holds kelpo.exe, README.txt, LICENSE.txt, wine-fonts.reg" || fail "$zip holds $members"
 for text in README.txt LICENSE.txt; do
   file=$tmp/windows/$text
   # Every line ends in CR LF; the read-me is UTF-8 with a byte-order mark.
@@ -61,6 +63,40 @@ else
   fail "$zip: README.txt is not UTF-8 with a byte-order mark naming kelpo $version in both languages"
 fi
 has_licence "$tmp/windows/LICENSE.txt" && pass "$zip: the licence" || fail "$zip: LICENSE.txt is not LICENSE"
+# What a user reads before the first start: Windows' warning and the way
+# past it, how to check the zip against SHA256SUMS (with this zip's name),
+# Wine's fonts; the copyright line of LICENSE; no placeholder left.
+licence_line=$(grep -m1 '^Copyright (c) ' "$root/LICENSE")
+missing=
+for words in 'More info' 'Run anyway' '詳細情報' 'SHA256SUMS' "Get-FileHash $zip -Algorithm SHA256" \
+             "certutil -hashfile $zip SHA256" 'wine regedit wine-fonts.reg' 'fonts-ipafont-gothic' "$licence_line"; do
+  grep -qF -- "$words" "$readme" || missing="$missing [$words]"
+done
+if [ -z "$missing" ] && ! grep -q '@[A-Z]*@' "$readme"; then
+  pass "$zip: README.txt says how to run and check it, how to set up Wine's fonts, and LICENSE's copyright"
+else
+  fail "$zip: README.txt lacks${missing:- nothing} or keeps a placeholder: $(grep -o '@[A-Z]*@' "$readme" | head -1)"
+fi
+# The font settings: make run's, as regedit reads them (UTF-16LE with a
+# byte-order mark, CR LF); imported into a new prefix the way README.txt
+# says, they give the dialogs' faces the Japanese one.
+reg=$tmp/windows/wine-fonts.reg
+if [ "$(head -c 2 "$reg" | od -An -tx1 | tr -d ' ')" = fffe ] &&
+   cmp -s <(tail -c +3 "$reg" | iconv -f UTF-16LE -t UTF-8) <(sed 's/\r*$/\r/' "$root/scripts/wine-fonts.reg"); then
+  pass "$zip: wine-fonts.reg is scripts/wine-fonts.reg in UTF-16LE with a byte-order mark"
+else
+  fail "$zip: wine-fonts.reg is not scripts/wine-fonts.reg in UTF-16LE with a byte-order mark and CR LF"
+fi
+prefix=$tmp/prefix
+if (cd "$tmp/windows" && export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" &&
+    unset DISPLAY && wineboot -i >/dev/null 2>&1 && wine regedit wine-fonts.reg >/dev/null 2>&1 && wineserver -w) &&
+   grep -qxF '"\xff2d\xff33 \xff30\x30b4\x30b7\x30c3\x30af"="IPAPGothic"' "$prefix/system.reg" &&
+   grep -qxF '"MS Shell Dlg"="IPAPGothic"' "$prefix/system.reg" && grep -qxF '"Tahoma"="IPAPGothic"' "$prefix/user.reg"; then
+  pass "$zip: wine regedit wine-fonts.reg maps the dialogs' faces to IPAPGothic"
+else
+  fail "$zip: wine regedit wine-fonts.reg does not map ＭＳ Ｐゴシック, MS Shell Dlg and Tahoma to IPAPGothic"
+fi
+WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
 
 # The self-contained page and the site: the licence in each page, the
 # policy in a meta tag, the site's zip holding the folder as it is.
@@ -95,12 +131,17 @@ if dpkg-deb -x "$deb" "$pkg"; then
   fi
   copyright=$pkg/usr/share/doc/kelpo-dive/copyright
   if head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' &&
-     grep -q '^License: Expat$' "$copyright" &&
+     grep -q '^License: Expat$' "$copyright" && grep -qxF "Copyright: ${licence_line#Copyright (c) }" "$copyright" &&
      cmp -s <(sed -n '/^Permission/,$p' "$root/LICENSE" | sed 's/^$/./; s/^/ /') <(sed -n '/^ Permission/,$p' "$copyright"); then
     pass "$deb: the copyright file, machine-readable, with the licence"
   else
     fail "$deb: usr/share/doc/kelpo-dive/copyright is not LICENSE in Debian's machine-readable form"
   fi
+  # The copyright holder maintains the package.
+  holder=${licence_line#Copyright (c) * }
+  maintainer=$(dpkg-deb -f "$deb" Maintainer)
+  [ "${maintainer% <*}" = "$holder" ] && pass "$deb: maintained by $holder, LICENSE's copyright holder" ||
+    fail "$deb: maintainer '$maintainer' is not LICENSE's copyright holder '$holder'"
 else
   fail "$deb does not unpack"
 fi

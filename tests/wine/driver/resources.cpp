@@ -217,8 +217,12 @@ void AboutDialog(const pe::Image &image) {
              },
              kAboutDialog);
   ui::Check(d.items[0].text == IDR_MAINFRAME, kAboutDialog + ": the icon control shows " + kIcon);
-  ui::Check(!d.items[2].text.isId && !d.items[2].text.name.empty(),
-            kAboutDialog + ": the copyright line has a text");
+  // The holder is LICENSE's, as in the Debian package and the zip's read-me.
+  wchar_t copyright[256] = L"";
+  MultiByteToWideChar(CP_UTF8, 0, KELPO_COPYRIGHT, -1, copyright, 256);
+  ui::Check(!d.items[2].text.isId, kAboutDialog + ": the copyright line has a text");
+  ui::CheckEq(W(d.items[2].text.name), L"Copyright (C) " + std::wstring(copyright),
+              kAboutDialog + ": the copyright line");
 }
 
 void Strings(const pe::Image &image) {
