@@ -1,12 +1,13 @@
 # Tests that drive a Windows program under Wine. Each runs in a Wine prefix
 # and an Xvfb display of its own (tests/wine/run-in-wine.sh).
 #
-#   kelpo_add_wine_test(NAME name [EACH_LOCALE | LOCALE tag] [TIMEOUT s]
+#   kelpo_add_wine_test(NAME name [EACH_LOCALE | LOCALE tag] [DPI n] [TIMEOUT s]
 #                       [LABELS ...] [ENVIRONMENT ...] [COST n] COMMAND ...)
 #
 # EACH_LOCALE: one test per ANSI code page the programs must hold up under,
 # named name.tag; LOCALE tag: one test under that code page; neither: one
-# test under Wine's default. COMMAND runs inside the prefix (`wine ...`, or
+# test under Wine's default. DPI: the display's scale in the prefix (96,
+# 100 %, unless given). COMMAND runs inside the prefix (`wine ...`, or
 # a script that calls wine itself). Labels default to "wine", the timeout to
 # 300 s.
 
@@ -20,6 +21,9 @@ macro(_kelpo_add_wine_run name locale)
   if(NOT "${locale}" STREQUAL "")
     set(locale_args --locale ${locale})
   endif()
+  if(arg_DPI)
+    list(APPEND locale_args --dpi ${arg_DPI})
+  endif()
   add_test(NAME ${name} COMMAND ${KELPO_RUN_IN_WINE} ${locale_args} ${arg_COMMAND})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT} LABELS "${arg_LABELS}")
   if(arg_ENVIRONMENT)
@@ -31,7 +35,7 @@ macro(_kelpo_add_wine_run name locale)
 endmacro()
 
 function(kelpo_add_wine_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "EACH_LOCALE" "NAME;LOCALE;TIMEOUT;COST"
+  cmake_parse_arguments(PARSE_ARGV 0 arg "EACH_LOCALE" "NAME;LOCALE;DPI;TIMEOUT;COST"
                         "LABELS;ENVIRONMENT;COMMAND")
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 300)

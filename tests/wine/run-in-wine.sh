@@ -1,18 +1,27 @@
 #!/bin/bash
 # Runs one command in a Wine prefix and an Xvfb display of its own, both made
 # for this run under a temporary folder and removed afterwards, whatever the
-# outcome.  Usage: run-in-wine.sh [--locale LOCALE] COMMAND [ARGS...]
-# COMMAND sees WINEPREFIX, DISPLAY and KELPO_WINE_TMP (the temporary folder).
+# outcome.  Usage: run-in-wine.sh [--locale LOCALE] [--dpi DPI] COMMAND [ARGS...]
+# --dpi sets the prefix's display scale (LogPixels; 96 is 100 %) and gives
+# the display as many more pixels, so that the screen holds as much.
+# COMMAND sees WINEPREFIX, DISPLAY, KELPO_WINE_TMP (the temporary folder)
+# and KELPO_WINE_DPI (the scale, 96 unless --dpi).
 # It is stopped after KELPO_WINE_TIMEOUT seconds (default 240), so that the
 # clean-up still runs before a harness's own timeout would kill this script.
 set -u
 
 locale=C.UTF-8
-if [ "${1-}" = --locale ]; then
-  locale=$2
+dpi=96
+while [ $# -gt 1 ]; do
+  case $1 in
+    --locale) locale=$2 ;;
+    --dpi) dpi=$2 ;;
+    *) break ;;
+  esac
   shift 2
-fi
-[ $# -gt 0 ] || { echo "usage: $0 [--locale LOCALE] COMMAND [ARGS...]" >&2; exit 2; }
+done
+[ $# -gt 0 ] || { echo "usage: $0 [--locale LOCALE] [--dpi DPI] COMMAND [ARGS...]" >&2; exit 2; }
+[[ $dpi =~ ^[1-9][0-9]{1,2}$ ]] || { echo "run-in-wine: --dpi takes 10 to 999, not $dpi" >&2; exit 2; }
 
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/xvfb.sh"
@@ -63,18 +72,21 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-start_xvfb "$tmp" -screen 0 1024x768x24 || exit 1
+start_xvfb "$tmp" -screen 0 $((1024 * dpi / 96))x$((768 * dpi / 96))x24 || exit 1
 export WINEPREFIX=$tmp/prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # bash warns that it lacks the locale; Wine only reads the name.
 { export LC_ALL=$locale; } 2>/dev/null
-export KELPO_WINE_TMP=$tmp
+export KELPO_WINE_TMP=$tmp KELPO_WINE_DPI=$dpi
 export HOME=${HOME:-$tmp}
 unset LANG LANGUAGE
 
-# Test settings (no window manager, no crash dialog) over the common ones.
-if ! "$here/../../scripts/prepare-wine-prefix.sh" "$here/prefix.reg"; then
+# Test settings (no window manager, no crash dialog) over the common ones,
+# and the display's scale.
+printf '%s\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\Control Panel\Desktop]' \
+  "\"LogPixels\"=dword:$(printf %08x "$dpi")" >"$tmp/dpi.reg"
+if ! "$here/../../scripts/prepare-wine-prefix.sh" "$here/prefix.reg" "$tmp/dpi.reg"; then
   echo "run-in-wine: the Wine prefix could not be prepared" >&2
   exit 1
 fi

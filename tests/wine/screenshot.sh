@@ -1,6 +1,7 @@
 #!/bin/bash
 # Renders kelpo's main dialog after a dive into a PNG, under Wine on a
-# virtual display.  Usage: screenshot.sh DRIVER.exe KELPO.exe OUT.png
+# virtual display.  Usage: screenshot.sh DRIVER.exe KELPO.exe OUT.png [DPI]
+# DPI is the display's scale (96, 100 %, unless given).
 #
 # The dive is the same at every run: kelpo seeds from the clock, so Wine's
 # processes here see a clock stopped at 00:16:40 UTC on 1 January 1970
@@ -8,14 +9,14 @@
 # `kelpo-dive --seed 1000` prints. Monotonic clocks, which Wine's waits and
 # timeouts use, run as usual.
 set -u
-[ $# -eq 3 ] || { echo "usage: $0 DRIVER.exe KELPO.exe OUT.png" >&2; exit 2; }
+[ $# -eq 3 ] || [ $# -eq 4 ] || { echo "usage: $0 DRIVER.exe KELPO.exe OUT.png [DPI]" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 out=$(realpath -m "$3")
 faketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 [ -f "$faketime" ] || { echo "screenshot: $faketime is missing (Debian package libfaketime)" >&2; exit 1; }
 mkdir -p "$(dirname "$out")"
 
-exec "$here/run-in-wine.sh" --locale ja_JP.UTF-8 bash -c '
+exec "$here/run-in-wine.sh" --locale ja_JP.UTF-8 --dpi "${4:-96}" bash -c '
   FAKETIME="1970-01-01 00:16:40" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$4" \
     wine "$1" screenshot "$2" &
   driver=$!

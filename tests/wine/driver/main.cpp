@@ -20,6 +20,7 @@ int wmain(int argc, wchar_t **argv) {
       {L"dive", DiveGroup},
       {L"keys", KeysGroup},
       {L"helpfile", HelpfileGroup},
+      {L"dpi", DpiGroup},
       {L"exact", ExactGroup},
       {L"resources", ResourcesGroup},
       {L"screenshot", ScreenshotGroup},

@@ -484,6 +484,14 @@ void Imports(const pe::Image &image) {
 
 }  // namespace
 
+pe::Dialog ReadProgramDialog(const std::wstring &exe, uint16_t id) {
+  try {
+    return pe::ReadDialog(Find(pe::ReadImage(ReadFileBytes(exe)), kDialog, id).data);
+  } catch (const pe::Error &e) {
+    ui::Fail(std::string("the program's file is malformed: ") + e.what());
+  }
+}
+
 void ResourcesGroup(Suite &suite) {
   pe::Image image;
   suite.Run("the program is a PE image", [&] { image = pe::ReadImage(ReadFileBytes(suite.exe)); });

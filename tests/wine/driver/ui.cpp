@@ -1,6 +1,7 @@
 #include "ui.h"
 
 #include <cstdio>
+#include <sstream>
 
 #include "window_probe.h"
 
@@ -340,9 +341,10 @@ LRESULT CALLBACK ProbeReceiver(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
-}  // namespace
 
-WindowProbe ProbeWindow(HWND hwnd, DWORD threadId) {
+// Asks the probe DLL, hooked into the window's thread, for what it reads
+// there (window_probe.h) and returns its answer.
+std::wstring ProbeRequest(HWND hwnd, DWORD threadId, unsigned request) {
   // Beside this program, else where the build put it.
   wchar_t path[MAX_PATH];
   GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -372,7 +374,7 @@ WindowProbe ProbeWindow(HWND hwnd, DWORD threadId) {
   HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, hookProc, dll, threadId);
   Check(hook != nullptr, "the window probe hooks the program's thread");
   probeReplied = false;
-  PostMessageW(hwnd, WM_NULL, kProbeMagic, reinterpret_cast<LPARAM>(receiver));
+  PostMessageW(hwnd, WM_NULL, request, reinterpret_cast<LPARAM>(receiver));
   bool ok = WaitFor([] {
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
@@ -382,21 +384,27 @@ WindowProbe ProbeWindow(HWND hwnd, DWORD threadId) {
   DestroyWindow(receiver);
   Check(ok, "the window probe answers from the program's process");
 
+  return probeReply;
+}
+}  // namespace
+
+WindowProbe ProbeWindow(HWND hwnd, DWORD threadId) {
+  const std::wstring reply = ProbeRequest(hwnd, threadId, kProbeWindow);
   WindowProbe probe;
-  size_t first = probeReply.find(L'\n');
-  std::wstring icons = probeReply.substr(0, first);
+  size_t first = reply.find(L'\n');
+  std::wstring icons = reply.substr(0, first);
   Check(icons.size() == 9 && icons.compare(0, 6, L"icons ") == 0,
         "the window probe's answer: " + Quoted(icons));
   probe.bigIcon = icons[6] == L'1';
   probe.smallIcon = icons[8] == L'1';
-  size_t second = probeReply.find(L'\n', first + 1);
-  std::wstring box = probeReply.substr(first + 1, second - first - 1);
+  size_t second = reply.find(L'\n', first + 1);
+  std::wstring box = reply.substr(first + 1, second - first - 1);
   Check(box.compare(0, 8, L"boxicon ") == 0, "the window probe's answer: " + Quoted(box));
   probe.boxIcon = box.substr(8);
   size_t at = second + 1;
-  while (at < probeReply.size()) {
-    size_t end = probeReply.find(L'\n', at);
-    std::wstring line = probeReply.substr(at, end - at);
+  while (at < reply.size()) {
+    size_t end = reply.find(L'\n', at);
+    std::wstring line = reply.substr(at, end - at);
     at = end + 1;
     MenuItem item;
     if (line == L"-") {
@@ -410,6 +418,63 @@ WindowProbe ProbeWindow(HWND hwnd, DWORD threadId) {
     probe.systemMenu.push_back(item);
   }
   return probe;
+}
+
+namespace {
+// The numbers of a probe's line after its first word; fails unless there
+// are count of them.
+std::vector<long> ProbeNumbers(std::wistringstream &line, size_t count, const std::string &what) {
+  std::vector<long> values(count);
+  for (long &v : values) line >> v;
+  Check(!line.fail(), "the window probe's answer: " + what);
+  return values;
+}
+}  // namespace
+
+WindowLayout ProbeLayout(HWND hwnd, DWORD threadId) {
+  std::wistringstream reply(ProbeRequest(hwnd, threadId, kProbeLayout));
+  std::wstring first, line;
+  std::getline(reply, line);
+  std::wistringstream head(line);
+  head >> first;
+  Check(first == L"window", "the window probe's layout answer: " + Quoted(line));
+  std::vector<long> v = ProbeNumbers(head, 9, Quoted(line));
+  WindowLayout layout;
+  layout.dpi = v[0], layout.fontHeight = v[1], layout.charHeight = v[2];
+  layout.baseX = v[3], layout.baseY = v[4];
+  layout.client = {v[5], v[6]};
+  layout.edge = {v[7], v[8]};
+  while (std::getline(reply, line)) {
+    if (line.empty()) continue;
+    std::wistringstream item(line);
+    std::vector<long> c = ProbeNumbers(item, 12, Quoted(line));
+    ControlLayout control;
+    control.id = int(c[0]);
+    control.style = DWORD(c[1]);
+    control.rect = {c[2], c[3], c[4], c[5]};
+    control.client = {c[6], c[7]};
+    control.text = {c[8], c[9]};
+    control.wrapped = {c[10], c[11]};
+    item >> control.windowClass;
+    layout.controls.push_back(control);
+  }
+  return layout;
+}
+
+MinimisedPaint ProbeMinimised(HWND hwnd, DWORD threadId) {
+  std::wistringstream reply(ProbeRequest(hwnd, threadId, kProbeMinimised));
+  std::wstring first;
+  reply >> first;
+  Check(first == L"minimised", "the window probe's answer on the minimised window");
+  std::vector<long> v = ProbeNumbers(reply, 9, "the minimised window");
+  MinimisedPaint paint;
+  paint.iconic = v[0] != 0;
+  paint.hooked = v[1] != 0;
+  paint.drawn = v[2] != 0;
+  paint.at = {v[3], v[4]};
+  paint.client = {v[5], v[6]};
+  paint.icon = {v[7], v[8]};
+  return paint;
 }
 
 namespace {

@@ -132,6 +132,38 @@ struct WindowProbe {
 };
 WindowProbe ProbeWindow(HWND hwnd, DWORD threadId);
 
+// A window's controls as laid out and as their own fonts measure their
+// texts, read inside its process.
+struct ControlLayout {
+  int id = 0;
+  DWORD style = 0;
+  std::wstring windowClass;
+  RECT rect{};     // in the window's client area
+  SIZE client{};   // the control's own client area
+  SIZE text{};     // its text in its own font: the widest line, all the lines
+  SIZE wrapped{};  // the same, broken into lines at the control's width
+};
+struct WindowLayout {
+  int dpi = 0;                          // the logical pixels per inch of the window's display
+  int fontHeight = 0, charHeight = 0;   // the window's font: LOGFONT height, cell height
+  int baseX = 0, baseY = 0;             // its dialog base units, as documented
+  SIZE client{}, edge{};                // the window's client area; SM_CXEDGE, SM_CYEDGE
+  std::vector<ControlLayout> controls;  // its children, in z-order
+};
+WindowLayout ProbeLayout(HWND hwnd, DWORD threadId);
+
+// Where a minimised window draws its icon when it paints (the probe
+// minimises it, sends it WM_PAINT and restores it), as the program's own
+// call of DrawIcon gives it.
+struct MinimisedPaint {
+  bool iconic = false;    // while it painted
+  bool hooked = false;    // the program imports DrawIcon, and the probe followed it
+  bool drawn = false;     // it called DrawIcon
+  POINT at{};             // where
+  SIZE client{}, icon{};  // its client area then; the system's icon size
+};
+MinimisedPaint ProbeMinimised(HWND hwnd, DWORD threadId);
+
 // Visible "#32770" windows owned by owner, newest first.
 std::vector<HWND> OwnedDialogs(HWND owner);
 struct Box {

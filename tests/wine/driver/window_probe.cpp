@@ -1,14 +1,29 @@
 // A hook DLL that reads what Wine does not answer across processes (the
-// system menu, the window's icons) inside the window's own process.  The
-// driver installs ProbeHook on the program's thread and posts WM_NULL with
-// kProbeMagic and its own window; the answer comes back by WM_COPYDATA:
-// "icons <big> <small>" (1 or 0); "boxicon <name>", the system icon that a
-// message box shows; then one line per menu item: "-" for a separator, else
-// "<id>\t<text>".
+// system menu, the window's icons, fonts, what a window paints) inside the
+// window's own process.  The driver installs ProbeHook on the program's
+// thread and posts WM_NULL with a request (window_probe.h) and its own
+// window; the answer comes back by WM_COPYDATA, one item a line.
+// kProbeWindow: "icons <big> <small>" (1 or 0); "boxicon <name>", the
+// system icon that a message box shows; then one line per menu item: "-"
+// for a separator, else "<id>\t<text>".
+// kProbeLayout: "window <dpi> <font height> <character height>
+// <base x> <base y> <client width> <client height> <edge x> <edge y>",
+// with the dialog base units of the window's font measured as the dialog
+// manager documents them; then per child "<id> <style> <left> <top> <right>
+// <bottom> <client width> <client height> <text width> <text height>
+// <wrapped width> <wrapped height> <class>", its rectangle in the window's
+// client area and its text's extent in its own font, as one block and
+// broken into lines at the control's width.
+// kProbeMinimised: minimises the window, makes it paint, restores it and
+// answers "minimised <iconic> <hooked> <drawn> <x> <y> <client width>
+// <client height> <icon width> <icon height>": whether the program's
+// import of DrawIcon could be followed and was called while it painted,
+// where it drew the icon, its client area then, the system's icon size.
 #include "window_probe.h"
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -33,33 +48,155 @@ const wchar_t *BoxIcon(HWND box) {
   return L"other";
 }
 
+std::wstring Numbers(std::initializer_list<long> values) {
+  std::wstring out;
+  for (long v : values) out += (out.empty() ? L"" : L" ") + std::to_wstring(v);
+  return out;
+}
+
+std::wstring Layout(HWND hwnd) {
+  HDC dc = GetDC(hwnd);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+  LOGFONTW lf{};
+  GetObjectW(font ? font : GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
+  HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SIZE letters{};
+  const wchar_t alphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  GetTextExtentPoint32W(dc, alphabet, 52, &letters);
+  SelectObject(dc, old);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  std::wstring out = L"window " +
+                     Numbers({GetDeviceCaps(dc, LOGPIXELSY), lf.lfHeight, tm.tmHeight,
+                              (letters.cx / 26 + 1) / 2, tm.tmHeight, client.right, client.bottom,
+                              GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE)}) +
+                     L"\n";
+  for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    RECT r{}, inside{};
+    GetWindowRect(c, &r);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT *>(&r), 2);
+    GetClientRect(c, &inside);
+    wchar_t cls[64] = L"", text[1024] = L"";
+    GetClassNameW(c, cls, 64);
+    GetWindowTextW(c, text, 1024);
+    const LONG style = GetWindowLongW(c, GWL_STYLE);
+    // The text as one block: its widest line and all its lines.
+    // The text as one block (its widest line, all its lines), and broken
+    // into lines at the control's width as a word-wrapping static breaks it.
+    RECT extent{}, wrapped{0, 0, inside.right, 0};
+    if (text[0]) {
+      HFONT own = reinterpret_cast<HFONT>(SendMessageW(c, WM_GETFONT, 0, 0));
+      HGDIOBJ before = SelectObject(dc, own ? own : GetStockObject(SYSTEM_FONT));
+      UINT flags = DT_CALCRECT | DT_EXPANDTABS;
+      if (lstrcmpiW(cls, L"Static") == 0 && (style & SS_NOPREFIX)) flags |= DT_NOPREFIX;
+      DrawTextW(dc, text, -1, &extent, flags);
+      DrawTextW(dc, text, -1, &wrapped, flags | DT_WORDBREAK);
+      SelectObject(dc, before);
+    }
+    out += Numbers({GetDlgCtrlID(c), style, r.left, r.top, r.right, r.bottom, inside.right,
+                    inside.bottom, extent.right - extent.left, extent.bottom - extent.top,
+                    wrapped.right - wrapped.left, wrapped.bottom - wrapped.top}) +
+           L" " + cls + L"\n";
+  }
+  ReleaseDC(hwnd, dc);
+  return out;
+}
+
+// Where the program's own code asks for an icon to be drawn: its import of
+// DrawIcon is pointed here while the probe makes it paint.
+struct DrawnIcon {
+  bool drawn = false;
+  int x = 0, y = 0;
+};
+DrawnIcon drawnIcon;
+BOOL(WINAPI *realDrawIcon)(HDC, int, int, HICON) = DrawIcon;
+
+BOOL WINAPI RecordedDrawIcon(HDC dc, int x, int y, HICON shown) {
+  drawnIcon = {true, x, y};
+  return realDrawIcon(dc, x, y, shown);
+}
+
+// Points the entry of the program's import table that holds from at to
+// instead; false when the program does not import from.
+bool RedirectImport(void *from, void *to) {
+  auto *base = reinterpret_cast<BYTE *>(GetModuleHandleW(nullptr));
+  auto *dos = reinterpret_cast<IMAGE_DOS_HEADER *>(base);
+  auto *nt = reinterpret_cast<IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY &dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (!dir.VirtualAddress) return false;
+  for (auto *d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + dir.VirtualAddress); d->Name;
+       ++d)
+    for (auto *t = reinterpret_cast<IMAGE_THUNK_DATA *>(base + d->FirstThunk); t->u1.Function; ++t)
+      if (reinterpret_cast<void *>(t->u1.Function) == from) {
+        DWORD protection;
+        VirtualProtect(&t->u1.Function, sizeof t->u1.Function, PAGE_READWRITE, &protection);
+        t->u1.Function = reinterpret_cast<ULONG_PTR>(to);
+        VirtualProtect(&t->u1.Function, sizeof t->u1.Function, protection, &protection);
+        return true;
+      }
+  return false;
+}
+
+std::wstring Minimised(HWND hwnd) {
+  // Minimised here, in the window's own thread, so that nothing the system
+  // does between two messages restores it before it has painted. A
+  // minimised window may have no client area to invalidate, so the paint
+  // message is sent.
+  void *real = reinterpret_cast<void *>(realDrawIcon);
+  void *recorder = reinterpret_cast<void *>(RecordedDrawIcon);
+  const bool hooked = RedirectImport(real, recorder);
+  drawnIcon = {};
+  ShowWindow(hwnd, SW_MINIMIZE);
+  const bool iconic = IsIconic(hwnd) != FALSE;
+  SendMessageW(hwnd, WM_PAINT, 0, 0);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  if (hooked) RedirectImport(recorder, real);
+  ShowWindow(hwnd, SW_RESTORE);
+  return L"minimised " +
+         Numbers({iconic ? 1 : 0, hooked ? 1 : 0, drawnIcon.drawn ? 1 : 0, drawnIcon.x, drawnIcon.y,
+                  client.right, client.bottom, GetSystemMetrics(SM_CXICON),
+                  GetSystemMetrics(SM_CYICON)}) +
+         L"\n";
+}
+
+std::wstring WindowItems(HWND hwnd) {
+  std::wstring out = L"icons ";
+  out += SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0) ? L"1 " : L"0 ";
+  out += SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0) ? L"1\n" : L"0\n";
+  out += L"boxicon " + std::wstring(BoxIcon(hwnd)) + L"\n";
+  if (HMENU menu = GetSystemMenu(hwnd, FALSE)) {
+    int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+      wchar_t text[512] = L"";
+      MENUITEMINFOW item{};
+      item.cbSize = sizeof item;
+      item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+      item.dwTypeData = text;
+      item.cch = 512;
+      if (!GetMenuItemInfoW(menu, i, TRUE, &item))
+        out += L"?\n";
+      else if (item.fType & MFT_SEPARATOR)
+        out += L"-\n";
+      else
+        out += std::to_wstring(item.wID) + L"\t" + text + L"\n";
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeHook(int code, WPARAM wp, LPARAM lp) {
   auto *msg = reinterpret_cast<MSG *>(lp);
   if (code == HC_ACTION && wp == PM_REMOVE && msg->message == WM_NULL &&
-      msg->wParam == kProbeMagic) {
-    std::wstring out = L"icons ";
-    out += SendMessageW(msg->hwnd, WM_GETICON, ICON_BIG, 0) ? L"1 " : L"0 ";
-    out += SendMessageW(msg->hwnd, WM_GETICON, ICON_SMALL, 0) ? L"1\n" : L"0\n";
-    out += L"boxicon " + std::wstring(BoxIcon(msg->hwnd)) + L"\n";
-    if (HMENU menu = GetSystemMenu(msg->hwnd, FALSE)) {
-      int count = GetMenuItemCount(menu);
-      for (int i = 0; i < count; ++i) {
-        wchar_t text[512] = L"";
-        MENUITEMINFOW item{};
-        item.cbSize = sizeof item;
-        item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
-        item.dwTypeData = text;
-        item.cch = 512;
-        if (!GetMenuItemInfoW(menu, i, TRUE, &item))
-          out += L"?\n";
-        else if (item.fType & MFT_SEPARATOR)
-          out += L"-\n";
-        else
-          out += std::to_wstring(item.wID) + L"\t" + text + L"\n";
-      }
-    }
+      (msg->wParam == kProbeWindow || msg->wParam == kProbeLayout ||
+       msg->wParam == kProbeMinimised)) {
+    std::wstring out = msg->wParam == kProbeLayout      ? Layout(msg->hwnd)
+                       : msg->wParam == kProbeMinimised ? Minimised(msg->hwnd)
+                                                        : WindowItems(msg->hwnd);
     COPYDATASTRUCT data{kProbeMagic, DWORD(out.size() * sizeof(wchar_t)), out.data()};
     SendMessageTimeoutW(reinterpret_cast<HWND>(msg->lParam), WM_COPYDATA, 0,
                         reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 5000, nullptr);

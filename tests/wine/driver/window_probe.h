@@ -2,3 +2,8 @@
 #pragma once
 
 constexpr unsigned kProbeMagic = 0x4B4D5052;  // marks the probe's WM_NULL and its WM_COPYDATA
+// What the WM_NULL asks for (its wParam): the window's icons, message box
+// icon and system menu; the layout of the window and its controls in their
+// own fonts; what the window paints while minimised.
+constexpr unsigned kProbeWindow = kProbeMagic, kProbeLayout = kProbeMagic + 1,
+                   kProbeMinimised = kProbeMagic + 2;
