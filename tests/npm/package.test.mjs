@@ -129,6 +129,26 @@ describe('the API from Node', () => {
     });
   });
 
+  test('takes its module as bytes, a compiled module, a file: address or a path', () => {
+    const out = runInConsumer(
+      'sources.mjs',
+      `
+      import { readFileSync } from 'node:fs';
+      import { createDiver } from 'kelpo';
+      const url = new URL('./node_modules/kelpo/kelpo.wasm', import.meta.url);
+      const bytes = readFileSync(url);
+      const sources = [undefined, bytes, await WebAssembly.compile(bytes), url, url.href, url.pathname];
+      const dives = [];
+      for (const module of sources) {
+        const diver = await createDiver(module === undefined ? undefined : { module });
+        dives.push(Buffer.from(diver.dive({ phrases: ['src'], time: 9 }).bytes).toString('hex'));
+      }
+      console.log(JSON.stringify(dives));`,
+    );
+    const native = nativeDive(['--seed', '9', 'src']).toString('hex');
+    assert.deepEqual(JSON.parse(out), Array(6).fill(native));
+  });
+
   test('a start that is not made of texts and numbers is a TypeError, not a refusal', () => {
     const out = runInConsumer(
       'misuse.mjs',
