@@ -159,9 +159,9 @@ bool SameState(const EngineState& a, const EngineState& b) {
   return std::memcmp(&a.grid, &b.grid, sizeof a.grid) == 0 &&
          std::memcmp(&a.table, &b.table, sizeof a.table) == 0 &&
          std::memcmp(&a.path, &b.path, sizeof a.path) == 0 &&
-         a.settings.width == b.settings.width && a.settings.height == b.settings.height &&
-         a.settings.breakage == b.settings.breakage && a.runCounter == b.runCounter &&
-         a.phraseCount == b.phraseCount && a.random == b.random && a.output == b.output;
+         std::memcmp(&a.settings, &b.settings, sizeof a.settings) == 0 &&
+         a.runCounter == b.runCounter && a.phraseCount == b.phraseCount && a.random == b.random &&
+         a.output == b.output;
 }
 
 std::string_view CText(const std::string& phrase) {

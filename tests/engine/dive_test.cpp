@@ -159,7 +159,7 @@ std::uint32_t TimeWhosePickIsZero(std::uint32_t counter, std::uint32_t from) {
 std::vector<unsigned char> GridAfterOneStroke(StrokeKind kind, std::uint32_t seed,
                                               const std::string& phrase) {
   test::ZeroEngineState();
-  diveSettings = Settings{60, 14, 3};
+  diveSettings = test::SettingsWith();
   ResetGrid(60, 14);
   SeedRandom(seed);
   Pick(4);
@@ -287,7 +287,7 @@ TEST_F(DiveTest, RunDiveByNamedTextsIsTheTableEntry) {
 
 TEST_F(DiveTest, ResetDiveStateGivesTheDialogDefaults) {
   runCounter = 9;
-  diveSettings = Settings{1, 2, 3};
+  diveSettings = test::SettingsWith({{"width", 1}, {"height", 2}, {"breakage", 3}});
   ResetDiveState();
   EXPECT_EQ(runCounter, 0);
   EXPECT_EQ(diveSettings.width, 60);

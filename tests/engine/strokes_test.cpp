@@ -30,7 +30,8 @@ class StrokeTest : public ::testing::Test {
   // A freshly reset grid with the given settings, the generator seeded.
   void Prepare(int width, int height, int breakage, std::uint32_t seed) {
     test::ZeroEngineState();
-    diveSettings = Settings{width, height, breakage};
+    diveSettings =
+        test::SettingsWith({{"width", width}, {"height", height}, {"breakage", breakage}});
     ResetGrid(width, height);
     SeedRandom(seed);
     seed_ = seed;
@@ -260,7 +261,7 @@ std::int32_t WobbleByTheRule(std::int32_t value, std::int32_t limit) {
 
 TEST(WobbleStep, MatchesItsRuleForEveryBreakage) {
   for (int breakage : {-1, 0, 1, 2, 3, 5, 8, 9, 10, 11}) {
-    diveSettings = Settings{60, 14, breakage};
+    diveSettings = test::SettingsWith({{"breakage", breakage}});
     SeedRandom(static_cast<std::uint32_t>(breakage) * 7919u);
     for (int step = 0; step < 20000; ++step) {
       const std::uint32_t before = RandomState();
@@ -276,7 +277,7 @@ TEST(WobbleStep, MatchesItsRuleForEveryBreakage) {
 
 TEST(WobbleStep, ClampsOnlyBelowZeroAndAtTheLimit) {
   // breakage 10 moves on every draw but 32767; the seeds give both directions.
-  diveSettings = Settings{60, 14, 10};
+  diveSettings = test::SettingsWith({{"breakage", 10}});
   struct Case {
     int value;
     int limit;

@@ -14,7 +14,7 @@ void ZeroEngineState() {
   std::memset(&diveGrid, 0, sizeof diveGrid);
   std::memset(&phraseTable, 0, sizeof phraseTable);
   std::memset(&strokePath, 0, sizeof strokePath);
-  diveSettings = Settings{0, 0, 0};
+  diveSettings = Settings{};
   runCounter = 0;
   phraseCount = 0;
   std::string().swap(outputText);

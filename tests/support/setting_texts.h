@@ -1,8 +1,9 @@
-// For tests, the fuzzer and the benchmark: the setting texts of a run, by
-// setting name, as a front end hands them to RunDiveOnTexts.
+// For tests, the fuzzer and the benchmark: a run's setting texts, as a front
+// end hands them to RunDiveOnTexts, and its settings, by setting name.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -26,5 +27,9 @@ class Texts {
   std::array<std::string, kSettingCount> texts_;
   SettingTexts views_;
 };
+
+// Settings as a run holds them: each setting's initial value, but the named
+// ones as given; an unknown name throws.
+Settings SettingsWith(std::initializer_list<std::pair<std::string_view, std::int32_t>> named = {});
 
 }  // namespace kelpo::test
