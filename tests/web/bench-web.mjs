@@ -1,6 +1,7 @@
 // Figures of the page (make bench-web): sizes, the worst-case dive in
-// Chromium against native kelpo-dive, and the time from navigation to the
-// first possible start against a blank page. Both sides of each comparison
+// Chromium against native kelpo-dive, the time from navigation to the
+// first possible start against a blank page, the main thread's longest
+// tasks while the page starts, and Lighthouse's scores. Both sides of each comparison
 // run in the same session, alternating, and the ratio is what counts.
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
@@ -12,6 +13,7 @@ import { startServer } from '../../web/tools/serve.mjs';
 import { ICONS } from '../../web/tools/make-icons.mjs';
 import { MANIFEST, SERVICE_WORKER } from '../../web/tools/installable.mjs';
 import { lighthouseFigures, printLighthouse } from './lighthouse.mjs';
+import { printStartupTasks, startupTasks } from './startup-tasks.mjs';
 import { diveTool, fileUrl, launch, root, webDir } from './support.mjs';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 7);
@@ -237,5 +239,6 @@ markup.server.close();
 server.close();
 await browser.close();
 
-// ---- Lighthouse, its mobile profile
+// ---- the start-up's tasks, and Lighthouse's mobile profile
+printStartupTasks(await startupTasks(LOADS));
 printLighthouse(await lighthouseFigures(LIGHTHOUSE_RUNS));

@@ -138,13 +138,15 @@ const nextTask = () => new Promise((done) => setTimeout(done, 0));
 const nextFrame = () =>
   new Promise((done) => (document.hidden ? setTimeout(done, 0) : requestAnimationFrame(() => setTimeout(done, 0))));
 
-// The parts of the page held back (data-later) come in after its head, in
-// their order; the last is laid out by what comes next.
+// The parts of the page held back (data-later="part") come in after its
+// head, a part a frame, in their order; the last is laid out by what comes
+// next.
 async function showPage({ atOnce = false } = {}) {
   document.documentElement.dataset.shown = 'true';
-  for (const part of document.querySelectorAll('[data-later]')) {
+  const later = [...document.querySelectorAll('[data-later]')];
+  for (const part of new Set(later.map((element) => element.dataset.later))) {
     if (!atOnce) await nextFrame();
-    part.removeAttribute('data-later');
+    for (const element of later) if (element.dataset.later === part) element.removeAttribute('data-later');
   }
 }
 
