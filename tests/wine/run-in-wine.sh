@@ -57,6 +57,12 @@ pin_to_a_free_cpu() {
   exec 9>&-
 }
 pin_to_a_free_cpu
+# Every hand-over waits for a turn on the CPU, and on a CPU shared with a
+# compiler or a browser that can be a whole time slice: with one such
+# program on its CPU a dialog round took 2 to 3 times as long. Run at a
+# higher priority (where allowed, as root), the run's processes, which
+# mostly wait on each other, go first.
+renice -n -10 -p $$ >/dev/null 2>&1
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelpo-wine.XXXXXX") || exit 1
 xvfb_pid=
@@ -79,6 +85,12 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # bash warns that it lacks the locale; Wine only reads the name.
 { export LC_ALL=$locale; } 2>/dev/null
 export KELPO_WINE_TMP=$tmp KELPO_WINE_DPI=$dpi
+# An X resource database of the run's own, empty. Without any, libX11 looks
+# for one again on every lookup (a hostname and two files each time), and
+# Wine's X11 driver looks up the font smoothing for every font it makes:
+# about a tenth of the program's time in a message box.
+: >"$tmp/Xresources"
+export XENVIRONMENT=$tmp/Xresources
 export HOME=${HOME:-$tmp}
 unset LANG LANGUAGE
 
