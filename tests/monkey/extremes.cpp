@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cwchar>
 #include <functional>
 
 #include "dialog_model.h"
@@ -71,29 +72,107 @@ void AddByEnter(const App &app, const std::wstring &text, int countAfter, const 
   }
 }
 
+// Where the additions' time goes, summed over them.
+struct AdditionTimes {
+  using Clock = std::chrono::steady_clock;
+  double input = 0, box = 0, text = 0, close = 0;
+  Clock::time_point last = Clock::now();
+  void Add(double &phase) {
+    Clock::time_point now = Clock::now();
+    phase += std::chrono::duration<double>(now - last).count();
+    last = now;
+  }
+};
+
+// The box that Enter opened, found in few calls to the server and round
+// trips to the dialog's thread: the dialog's last active popup, once shown.
+// A round trip comes back only when that thread waits for messages, which
+// after Enter is in the box's own loop, the box up and its text set.
+HWND WaitForBox(const App &app, const std::string &what) {
+  HWND box = nullptr;
+  bool shown = ui::WaitFor(app.dialog, [&] {
+    HWND popup = GetLastActivePopup(app.dialog);
+    if (popup == app.dialog || !IsWindowVisible(popup)) return false;
+    box = popup;
+    return true;
+  });
+  ui::Check(shown, what + ": a box shows");
+  ui::Check(GetWindow(box, GW_OWNER) == app.dialog && ui::ClassName(box) == L"#32770",
+            what + ": the box is a message box of the dialog's");
+  return box;
+}
+
+// A box's text in one round trip: a longer text than the expected one
+// comes back cut one character longer, so it differs too.
+std::wstring BoxText(HWND box, size_t expectedLength) {
+  HWND label = GetDlgItem(box, 0xFFFF);
+  if (!label) return L"(no text)";
+  std::wstring text(expectedLength + 2, L'\0');
+  text.resize(ui::Send(label, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
+  return text;
+}
+
+// Enter in the input box with the text, and the warning that it brings,
+// read and answered with Enter: what AddByEnter does with a warning, in
+// about two thirds of its calls to the server and the dialog's thread. On
+// a busy machine each of them waits for a turn on a CPU, and nearly all of
+// the 10,000 additions are of this kind.
+void AddWithWarning(const App &app, HWND input, const std::wstring &text, const std::string &what,
+                    AdditionTimes &times) {
+  if (app.Focus() != input) app.FocusOn(kInput);  // a click on a button took it
+  ui::SetText(input, text);
+  times.Add(times.input);
+  ui::PostKey(input, VK_RETURN);
+  HWND box = WaitForBox(app, what);
+  times.Add(times.box);
+  ui::CheckEq(BoxText(box, std::wcslen(kTooMany)), kTooMany, what + ": text of the warning");
+  times.Add(times.text);
+  HWND ok = GetDlgItem(box, IDOK);
+  ui::Check(ok != nullptr, what + ": the box has an OK button");
+  ui::PostKey(ok, VK_RETURN);
+  ui::Check(ui::WaitFor(app.dialog, [&] { return !IsWindow(box) && IsWindowEnabled(app.dialog); }),
+            what + ": the box closes and the dialog is enabled again");
+  times.Add(times.close);
+}
+
 void TenThousandPhrases(const std::wstring &exe) {
   App app(exe);
   app.Press(kClear);
   app.Settle();
+  const HWND input = app.Control(kInput);
   auto t0 = std::chrono::steady_clock::now();
-  std::vector<std::wstring> want;  // newest first
+  AdditionTimes times;
+  std::vector<std::wstring> added;  // oldest first; the list shows the newest first
+  const auto newestFirst = [&] { return std::vector<std::wstring>(added.rbegin(), added.rend()); };
   for (int n = 1; n <= 10000; ++n) {
-    AddByEnter(app, Numbered(n), n, "addition " + std::to_string(n));
-    want.insert(want.begin(), Numbered(n));
+    const std::string what = "addition " + std::to_string(n);
+    if (n > kelpo::kPhraseWarningCount)
+      AddWithWarning(app, input, Numbered(n), what, times);
+    else
+      AddByEnter(app, Numbered(n), n, what);
+    added.push_back(Numbered(n));
     if (n == kelpo::kMaxPhrases) {
       StartExpecting(app, nullptr, "start with the most phrases a run takes");
-      CheckDefaultDiveText(app.TextOf(kOutput), want, "start with the most phrases");
+      CheckDefaultDiveText(app.TextOf(kOutput), newestFirst(), "start with the most phrases");
     } else if (n == kelpo::kMaxPhrases + 1) {
       StartExpecting(app, kTooMany, "start with one phrase too many");
     } else if (n % 1000 == 0) {
       ui::CheckEq(ui::Send(app.Control(kPhrases), LB_GETCOUNT, 0, 0), n,
                   "list size after " + std::to_string(n));
     }
+    times.last = std::chrono::steady_clock::now();
   }
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf("  10,000 additions by Enter, each warning answered, in %.1f s\n", secs);
+  const double perWarning = 1000.0 / (10000 - kelpo::kPhraseWarningCount);
+  std::printf(
+      "  an addition with its warning, in ms: the input box %.2f, Enter until the box is up"
+      " %.2f, its text %.2f, closing it %.2f\n",
+      times.input * perWarning, times.box * perWarning, times.text * perWarning,
+      times.close * perWarning);
   StartExpecting(app, kTooMany, "start with 10,000 phrases");
-  ui::CheckEq(ui::ListItems(app.Control(kPhrases)), want, "the list after the refused start");
+  ui::CheckEq(ui::ListItems(app.Control(kPhrases)), newestFirst(),
+              "the list after the refused start");
   // The settings are checked before the list.
   ui::SetText(app.Control(SettingBox("width")), L"0");
   StartExpecting(app, kBadWidth, "start with width 0 and 10,000 phrases");
