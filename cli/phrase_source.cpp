@@ -20,11 +20,18 @@ namespace {
 
 constexpr std::size_t kReadSize = 65536;
 
+// Whether every setting text is UTF-8: one that is not is refused after the
+// phrases, so they are read and checked all the same.
+bool SettingsUtf8(const Options& options) {
+  return std::all_of(
+      std::begin(options.settingTexts), std::end(options.settingTexts),
+      [](const std::string& text) { return FindInvalidUtf8(text) == std::string_view::npos; });
+}
+
 // Whether the run gets past its setting checks, so that the phrases matter.
 bool SettingsInRange(const Options& options) {
   for (int s = 0; s < kSettingCount; ++s) {
-    // What the engine will be given (a text that is not UTF-8 is refused
-    // later, after the phrases, as before).
+    // What the engine will be given.
     const std::int32_t value = ParseSetting(Cp932FromUtf8(options.settingTexts[s]));
     if (!IsInRange(kSettingRules[s], value)) return false;
   }
@@ -239,11 +246,13 @@ bool GatherPhrases(const Options& options, PhraseList& list, std::string& error)
   if (options.phraseFile) {
     origin.kind = *options.phraseFile == "-" ? Kind::StandardInput : Kind::File;
     origin.path = *options.phraseFile;
-    const bool inRange = SettingsInRange(options);
+    const bool utf8 = SettingsUtf8(options);
+    const bool inRange = utf8 && SettingsInRange(options);
+    // Without a width the run takes, a line's first byte is all it keeps.
     const std::size_t width = inRange ? static_cast<std::size_t>(ParseSetting(
                                             Cp932FromUtf8(options.settingTexts[kWidthSetting])))
                                       : 0;
-    return ReadLines(list, options.encoding == Encoding::Utf8, inRange, width, error);
+    return ReadLines(list, options.encoding == Encoding::Utf8, !utf8 || inRange, width, error);
   }
   if (options.phrases.empty()) {
     origin.kind = Kind::Defaults;

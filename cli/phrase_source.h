@@ -77,8 +77,9 @@ class LineReader {
 // counts.
 //
 // Lines are read only until the run's answer is known, in the engine's order
-// of checks: none when a setting is out of range, none past the first byte of
-// a line after the most a dive takes. Refused with one line in `error`: input
+// of checks: none when a setting is out of range (a setting text that is not
+// UTF-8 is refused after them: they are read), none past the first byte of a
+// line after the most a dive takes. Refused with one line in `error`: input
 // that cannot be opened or read, UTF-16, a line read that is not UTF-8 where
 // UTF-8 is expected or that holds a NUL byte.
 bool GatherPhrases(const Options& options, PhraseList& list, std::string& error);

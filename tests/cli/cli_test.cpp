@@ -373,6 +373,20 @@ TEST(KelpoDive, EachFailureIsOneLineThatSaysWhy) {
       {{"ok", sjis}, 2, "phrase argument 2" + argumentNotUtf8},
       {{"--encoding", "cp932", sjis}, 2, "phrase argument 1" + argumentNotUtf8},
       {{"--height", "1\xC0"}, 2, "the text of --height is not UTF-8; arguments are always UTF-8"},
+      // A setting text that is not UTF-8 is refused after the phrases, even
+      // where it also reads as out of range.
+      {{"--width", "\xFF", "--phrases", "-"},
+       2,
+       "line 1 of standard input holds a NUL byte",
+       std::string("\0", 1)},
+      {{"--height", "9", "--breakage", "1\xC0", "--phrases", "-"},
+       2,
+       "line 2 of standard input" + notUtf8,
+       "a\n\xFF\n"},
+      {{"--width", "\xFF", "--phrases", "-"},
+       2,
+       "the text of --width is not UTF-8; arguments are always UTF-8",
+       std::string(300, 'y') + "\n"},
       {{"--encoding=cp932", "--width", "\x82\x55\x82\x4F"},
        2,  // ６０
        "the text of --width is not UTF-8; arguments are always UTF-8"},
