@@ -28,9 +28,10 @@ WINE_PACKAGES := wine wine64 fonts-wine fonts-ipafont-gothic
 RUN_PACKAGES := $(HOST_PACKAGES) $(CROSS_PACKAGES) $(WINE_PACKAGES) x11-utils
 # The native build with its tests (GoogleTest, Google Benchmark, valgrind;
 # xdpyinfo and a virtual display for make run's script; clang-format for the
-# style check).
+# style check), kelpo-dive's man page (help2man writes it, groff checks it,
+# man shows it).
 NATIVE_PACKAGES := $(HOST_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev valgrind \
-  x11-utils xvfb clang-format
+  x11-utils xvfb clang-format help2man groff-base man-db
 # The Windows build with its tests: GoogleTest's sources for the cross
 # compiler, Wine on a virtual display.
 WIN_PACKAGES := $(HOST_PACKAGES) $(CROSS_PACKAGES) $(WINE_PACKAGES) googletest xvfb xauth
