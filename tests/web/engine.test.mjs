@@ -4,8 +4,11 @@ import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
+import { deflateRawSync } from 'node:zlib';
 
-import { loadEngine } from '../../web/page/engine.js';
+import { crc32 } from '../../web/page/crc32.js';
+import { Engine, loadEngine } from '../../web/page/engine.js';
+import { MAX_LINK_LENGTH, MAX_STARTS, decodeHistory } from '../../web/page/history.js';
 import { replay, root, webDir } from './support.mjs';
 
 // A small generator of its own, so a failure can be run again.
@@ -63,6 +66,53 @@ test('long phrases and long lists come and go without the memory running out', a
     assert.equal(engine.toCp932(long).bytes.length, 60000);
   }
   assert.ok(engine.wasm.memory.buffer.byteLength < 16 * 1024 * 1024);
+});
+
+// A link as the page makes them: its mark, the deflated JSON, its check.
+function link(history) {
+  const packed = deflateRawSync(Buffer.from(JSON.stringify(history)));
+  const check = Buffer.alloc(4);
+  check.writeUInt32LE(crc32(Buffer.concat([Buffer.from('3.'), packed])));
+  return '3.' + Buffer.concat([packed, check]).toString('base64url');
+}
+
+// The engine refuses a list past its slots before reading it: a crafted
+// link of a few kilobytes that repeats a list of a million empty phrases in
+// every start hands the module no more than one phrase past the slots a start.
+test('a list of any length costs a start at most one phrase past the slots', async () => {
+  const { instance } = await WebAssembly.instantiate(readFileSync(join(webDir, 'kelpo.wasm')), {});
+  let added = 0;
+  const engine = new Engine({
+    ...instance.exports,
+    kelpo_add_phrase: (...args) => {
+      added += 1;
+      return instance.exports.kelpo_add_phrase(...args);
+    },
+  });
+  const slots = engine.maxPhrases;
+  const tooMany = engine.tooManyPhrasesWarning();
+  const texts = ['60', '14', '3'];
+  // A list of empty phrases is the densest a link can hold.
+  for (const [length, phrase, ok] of [
+    [slots, 'x', true],
+    [slots + 1, '', false],
+    [1_300_000, '', false],
+  ]) {
+    const fragment = link({
+      settings: ['width', 'height', 'breakage'],
+      starts: [[1, texts, Array(length).fill(phrase)], ...Array(MAX_STARTS - 1).fill([1, texts])],
+    });
+    assert.ok(fragment.length < MAX_LINK_LENGTH, `${length}: a link the page takes`);
+    const starts = await decodeHistory(fragment, engine.settingRules());
+    assert.equal(starts.length, MAX_STARTS);
+    for (const start of starts) {
+      added = 0;
+      const result = engine.run(start);
+      assert.equal(added, Math.min(length, slots + 1), `${length} phrases`);
+      assert.equal(result.ok, ok, `${length} phrases`);
+      if (!ok) assert.equal(result.text, tooMany);
+    }
+  }
 });
 
 test('each setting of the table is checked by the run as the table says', async () => {

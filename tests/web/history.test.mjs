@@ -199,6 +199,28 @@ test('a command line only where one kelpo-dive command makes the dive', () => {
   }
 });
 
+// A link can repeat one long list in every start; making its link and its
+// command line again reads that list a few times, not once a start.
+test('a list repeated in every start is read once for the link and the command line', async () => {
+  let reads = 0;
+  const list = Array(10_000).fill('x');
+  const long = new Proxy(list, {
+    get(target, key, receiver) {
+      if (typeof key === 'string' && /^\d+$/.test(key)) reads += 1;
+      return Reflect.get(target, key, receiver);
+    },
+  });
+  const starts = Array.from({ length: MAX_STARTS }, () => start({ phrases: long }));
+  const fragment = await encodeHistory(starts);
+  const command = commandLine(starts, rules, phrases);
+  assert.ok(reads <= 4 * list.length, `${reads} reads of a list of ${list.length}`);
+  assert.equal(command, `kelpo-dive --seed 1000 --count ${MAX_STARTS} -- ${list.join(' ')}`);
+  const back = await decodeHistory(fragment);
+  assert.equal(back.length, MAX_STARTS);
+  assert.deepEqual(back[0], { ...start(), phrases: list });
+  assert.ok(back.every((s) => s.phrases === back[0].phrases));
+});
+
 test('the command line follows the settings table, a rule added included', () => {
   const more = [...rules, { name: 'depth', initial: 5 }];
   const deep = (over) => start({ depth: '5', ...over });

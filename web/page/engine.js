@@ -148,8 +148,11 @@ export class Engine {
   run(start) {
     const w = this.wasm;
     w.kelpo_clear_phrases();
-    for (const phrase of start.phrases) {
-      this.#withTexts([phrase], ([p]) => w.kelpo_add_phrase(p.pointer, p.size));
+    // The engine refuses a list longer than its slots before reading any of
+    // it: one phrase past them gives the same refusal, however long the list.
+    const given = Math.min(start.phrases.length, w.kelpo_max_phrases() + 1);
+    for (let i = 0; i < given; ++i) {
+      this.#withTexts([start.phrases[i]], ([p]) => w.kelpo_add_phrase(p.pointer, p.size));
     }
     const texts = this.#rules.map((rule) => {
       if (typeof start[rule.name] !== 'string') throw new TypeError(`a start without its ${rule.name}`);

@@ -32,8 +32,10 @@ export const MAX_LINK_LENGTH = 8192;
 const MAX_UNPACKED = 4 * 1024 * 1024;
 export const MAX_STARTS = 1000;
 
+// Starts that repeat a list share it, so a long list repeated is compared
+// once, not once a start.
 function sameList(a, b) {
-  return a.length === b.length && a.every((phrase, i) => phrase === b[i]);
+  return a === b || (a.length === b.length && a.every((phrase, i) => phrase === b[i]));
 }
 
 function base64url(bytes) {
