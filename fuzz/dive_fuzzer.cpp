@@ -134,10 +134,10 @@ struct EngineState {
 };
 
 void Capture(EngineState& s) {
-  s.grid = diveGrid;
-  s.table = phraseTable;
-  s.path = strokePath;
-  s.settings = diveSettings;
+  s.grid = DiveGrid;
+  s.table = PhraseTable;
+  s.path = StrokePath;
+  s.settings = DiveSettings;
   s.runCounter = runCounter;
   s.phraseCount = phraseCount;
   s.random = RandomState();
@@ -145,10 +145,10 @@ void Capture(EngineState& s) {
 }
 
 void Restore(const EngineState& s) {
-  diveGrid = s.grid;
-  phraseTable = s.table;
-  strokePath = s.path;
-  diveSettings = s.settings;
+  DiveGrid = s.grid;
+  PhraseTable = s.table;
+  StrokePath = s.path;
+  DiveSettings = s.settings;
   runCounter = s.runCounter;
   phraseCount = s.phraseCount;
   SeedRandom(s.random);
@@ -196,7 +196,7 @@ void CheckTable(const EngineState& before, const std::vector<std::string>& phras
                 std::size_t copied) {
   for (std::size_t i = 0; i < static_cast<std::size_t>(kPhraseSlots); ++i) {
     const unsigned char* was = before.table.slots[i];
-    const unsigned char* now = phraseTable.slots[i];
+    const unsigned char* now = PhraseTable.slots[i];
     std::size_t from = 0;
     if (i < copied) {
       const std::string_view p = CText(phrases[i]);
@@ -217,7 +217,7 @@ void CheckNeverWrittenArea() {
   const int columns = 2 * kSettingRules[kWidthSetting].maximum;
   const int rows = kSettingRules[kHeightSetting].maximum;
   for (int y = 0; y < kGridRows; ++y) {
-    const unsigned char* row = diveGrid.Row(y);
+    const unsigned char* row = DiveGrid.Row(y);
     for (int x = y < rows ? columns : 0; x < kGridColumns; ++x) {
       Check(row[x] == 0x00, "grid byte outside every reachable cell was written", x, y);
     }
@@ -226,8 +226,8 @@ void CheckNeverWrittenArea() {
 
 void CheckText(const EngineState& before, std::string_view text,
                const std::vector<std::string>& phrases) {
-  const int w = diveSettings.width;
-  const int h = diveSettings.height;
+  const int w = DiveSettings.width;
+  const int h = DiveSettings.height;
   bool allowed[256] = {};
   bool longVowel = false;      // 0xB0, which the downward strokes write as 0x7C
   bool wideLongVowel = false;  // 0x81 0x5B, written as 0x81 0x62
@@ -248,7 +248,7 @@ void CheckText(const EngineState& before, std::string_view text,
         static_cast<long>(text.size()), static_cast<long>(h) * (w + 2));
   for (int y = 0; y < h; ++y) {
     const std::string_view line = text.substr(static_cast<std::size_t>(y) * (w + 2), w + 2);
-    const unsigned char* row = diveGrid.Row(y);
+    const unsigned char* row = DiveGrid.Row(y);
     Check(line[w] == '\r' && line[w + 1] == '\n', "line does not end in CR LF after width bytes",
           y);
     Check(std::memcmp(line.data(), row, w) == 0, "line is not the grid row's text", y);
@@ -270,7 +270,7 @@ void CheckText(const EngineState& before, std::string_view text,
       const bool reset = y < h && x <= 2 * w;
       if (reset && x <= w) continue;  // visible text and its NUL: checked above
       const unsigned char was = reset ? 0x20 : before.grid.Row(y)[x];
-      const unsigned char now = diveGrid.Row(y)[x];
+      const unsigned char now = DiveGrid.Row(y)[x];
       if (reset && x == 2 * w) continue;
       if (now != was) {
         Check(was == 0x20, "run wrote over a byte that was not a space", x, y);
@@ -303,18 +303,18 @@ void CompareWithModel(bool produced, const std::string& text, const std::string&
   Check(text == expected.text, "model: another dive text or warning",
         static_cast<long>(text.size()), static_cast<long>(expected.text.size()));
   Check(outputText == m.outputText, "model: another kept output text");
-  const long cell = FirstDifference(diveGrid.bytes, m.grid, sizeof m.grid);
+  const long cell = FirstDifference(DiveGrid.bytes, m.grid, sizeof m.grid);
   Check(cell < 0, "model: another canvas byte at (column, row)", cell % kGridColumns,
         cell / kGridColumns);
-  const long slot = FirstDifference(&phraseTable.slots[0][0], &m.table[0][0], sizeof m.table);
+  const long slot = FirstDifference(&PhraseTable.slots[0][0], &m.table[0][0], sizeof m.table);
   Check(slot < 0, "model: another phrase slot byte at (slot, byte)", slot / kPhraseSlotBytes,
         slot % kPhraseSlotBytes);
   for (int k = 0; k < kPathEntries; ++k) {
-    Check(strokePath.columns[k] == m.columns[k] && strokePath.rows[k] == m.rows[k],
+    Check(StrokePath.columns[k] == m.columns[k] && StrokePath.rows[k] == m.rows[k],
           "model: another planned path entry", k);
   }
-  Check(diveSettings.width == m.width && diveSettings.height == m.height &&
-            diveSettings.breakage == m.breakage,
+  Check(DiveSettings.width == m.width && DiveSettings.height == m.height &&
+            DiveSettings.breakage == m.breakage,
         "model: other settings");
   Check(runCounter == m.runCounter, "model: another run counter", runCounter, m.runCounter);
   Check(phraseCount == m.phraseCount, "model: another phrase count", phraseCount, m.phraseCount);
@@ -342,20 +342,20 @@ void CheckRun(const std::string& width, const std::string& height, const std::st
   CompareWithModel(produced, text, width, height, breakage, phrases, t);
 
   ++counts.runs;
-  Check(diveSettings.width == ExpectedSetting(width) &&
-            diveSettings.height == ExpectedSetting(height) &&
-            diveSettings.breakage == ExpectedSetting(breakage),
-        "settings not converted as the texts say", diveSettings.width, diveSettings.height);
+  Check(DiveSettings.width == ExpectedSetting(width) &&
+            DiveSettings.height == ExpectedSetting(height) &&
+            DiveSettings.breakage == ExpectedSetting(breakage),
+        "settings not converted as the texts say", DiveSettings.width, DiveSettings.height);
 
   std::size_t tooLongAt = 0;
-  const char* refusal = ExpectedRefusal(diveSettings, phrases, tooLongAt);
+  const char* refusal = ExpectedRefusal(DiveSettings, phrases, tooLongAt);
   const auto count = static_cast<std::int32_t>(phrases.size());
   if (refusal != nullptr) {
     ++counts.refusals;
     Check(!produced, "run produced text where it must refuse");
     Check(text == refusal, "refusal is not the expected warning");
     Check(runCounter == before.runCounter, "refused run changed the run counter");
-    Check(std::memcmp(&diveGrid, &before.grid, sizeof diveGrid) == 0,
+    Check(std::memcmp(&DiveGrid, &before.grid, sizeof DiveGrid) == 0,
           "refused run changed the grid");
     Check(outputText == before.output, "refused run changed the output text");
     const bool settingsRefused = refusal == messages::kBadWidth ||

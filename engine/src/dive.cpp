@@ -12,7 +12,7 @@
 
 namespace kelpo {
 
-Settings diveSettings;
+Settings DiveSettings;
 std::int32_t runCounter;
 std::int32_t phraseCount;
 std::string outputText;
@@ -49,7 +49,7 @@ std::int32_t ParseSetting(std::string_view text) {
 
 void ResetDiveState() {
   runCounter = 0;
-  for (const SettingRule& rule : kSettingRules) diveSettings.*rule.value = rule.initial;
+  for (const SettingRule& rule : kSettingRules) DiveSettings.*rule.value = rule.initial;
 }
 
 std::uint32_t CurrentCalendarTime() {
@@ -60,9 +60,9 @@ DiveResult RunDiveOnTexts(const SettingTexts& settingTexts, const std::vector<st
                           std::uint32_t calendarTime) {
   // Every text is converted before any is checked.
   for (int i = 0; i < kSettingCount; ++i) {
-    diveSettings.*kSettingRules[i].value = ParseSetting(settingTexts[i]);
+    DiveSettings.*kSettingRules[i].value = ParseSetting(settingTexts[i]);
   }
-  const Settings s = diveSettings;
+  const Settings s = DiveSettings;
   for (const SettingRule& rule : kSettingRules) {
     if (!IsInRange(rule, s.*rule.value)) return Refuse(rule.warning);
   }
@@ -78,8 +78,8 @@ DiveResult RunDiveOnTexts(const SettingTexts& settingTexts, const std::vector<st
     const std::string& phrase = phrases[static_cast<std::size_t>(i)];
     const std::size_t length = CStringLength(phrase);
     if (length > static_cast<std::size_t>(s.width)) return Refuse(messages::kPhraseTooLong);
-    std::memcpy(phraseTable.slots[i], phrase.data(), length);
-    phraseTable.slots[i][length] = 0x00;
+    std::memcpy(PhraseTable.slots[i], phrase.data(), length);
+    PhraseTable.slots[i][length] = 0x00;
   }
 
   ResetGrid(s.width, s.height);
@@ -93,7 +93,7 @@ DiveResult RunDiveOnTexts(const SettingTexts& settingTexts, const std::vector<st
     for (int attempt = 0; attempt < kAttemptsPerPhrase; ++attempt) {
       const auto kind = static_cast<StrokeKind>(
           static_cast<std::uint32_t>(WrapAdd(Pick(kStrokeKindCount), runCounter)) & kKindMask);
-      if (PlaceStroke(kind, phraseTable.slots[i]) == 0) break;
+      if (PlaceStroke(kind, PhraseTable.slots[i]) == 0) break;
     }
   }
 

@@ -6,9 +6,9 @@
 
 namespace kelpo {
 
-CharacterGrid diveGrid;
-PhraseSlots phraseTable;
-PlannedPath strokePath;
+CharacterGrid DiveGrid;
+PhraseSlots PhraseTable;
+PlannedPath StrokePath;
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr unsigned char kSpace = 0x20;
 
 void ResetGrid(std::int32_t width, std::int32_t height) {
   for (int y = 0; y < height; ++y) {
-    unsigned char* row = diveGrid.Row(y);
+    unsigned char* row = DiveGrid.Row(y);
     std::memset(row, kSpace, static_cast<std::size_t>(2 * width));
     row[2 * width] = 0x00;
     row[width] = 0x00;
@@ -31,7 +31,7 @@ const std::string& RenderGrid(std::int32_t height) {
   // taller than every run before it.
   outputText.reserve(static_cast<std::size_t>(height) * (kGridColumns + 2));
   for (int y = 0; y < height; ++y) {
-    unsigned char* row = diveGrid.Row(y);
+    unsigned char* row = DiveGrid.Row(y);
     const void* end = std::memchr(row, 0x00, kGridColumns);
     const std::size_t length =
         end ? static_cast<std::size_t>(static_cast<const unsigned char*>(end) - row) : kGridColumns;

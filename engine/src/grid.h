@@ -37,9 +37,9 @@ struct PlannedPath {
   std::int32_t rows[kPathEntries];
 };
 
-extern CharacterGrid diveGrid;
-extern PhraseSlots phraseTable;
-extern PlannedPath strokePath;
+extern CharacterGrid DiveGrid;
+extern PhraseSlots PhraseTable;
+extern PlannedPath StrokePath;
 
 // True when the grid bytes at the flat index and the one after it are both
 // spaces; false for any index outside the grid. Inline: every step of every
@@ -48,7 +48,7 @@ inline bool IsCellFree(std::int32_t column, std::int32_t row) {
   const std::int32_t p = WrapAdd(WrapMultiply(row, kGridColumns), column);
   if (p < 0 || p >= kGridRows * kGridColumns - 1) return false;
   std::uint16_t pair;
-  std::memcpy(&pair, diveGrid.bytes + p, 2);  // one load; 0x2020 reads alike either way round
+  std::memcpy(&pair, DiveGrid.bytes + p, 2);  // one load; 0x2020 reads alike either way round
   return pair == 0x2020;
 }
 

@@ -12,7 +12,10 @@
 
 namespace kelpo {
 
-extern Settings diveSettings;
+// The run's named tables (DiveSettings here, DiveGrid, PhraseTable and
+// StrokePath in grid.h) are capitalised on purpose: they are the state the
+// whole engine is described by, and keep those names everywhere.
+extern Settings DiveSettings;
 extern std::int32_t runCounter;  // runs past all checks since ResetDiveState
 extern std::int32_t phraseCount;
 extern std::string outputText;  // the dive text of the last successful run

@@ -23,12 +23,12 @@ std::int32_t PhraseLength(const unsigned char* phrase) {
 }
 
 void Record(std::int32_t i, std::int32_t column, std::int32_t row) {
-  strokePath.columns[i] = column;
-  strokePath.rows[i] = row;
+  StrokePath.columns[i] = column;
+  StrokePath.rows[i] = row;
 }
 
 void Store(std::int32_t column, std::int32_t row, unsigned char byte) {
-  diveGrid.bytes[WrapAdd(WrapMultiply(row, kGridColumns), column)] = byte;
+  DiveGrid.bytes[WrapAdd(WrapMultiply(row, kGridColumns), column)] = byte;
 }
 
 // The wobble's two draws are compared as raw generator states, which saves
@@ -65,11 +65,11 @@ enum class Drift : std::int32_t { Left = -1, None = 0, Right = 1 };
 template <Drift drift>
 int PlanDownward(const unsigned char* phrase) {
   const std::int32_t n = PhraseLength(phrase);
-  const std::int32_t width = diveSettings.width;
-  const std::uint32_t stayFrom = StatesThatStayFrom(diveSettings.breakage);
+  const std::int32_t width = DiveSettings.width;
+  const std::uint32_t stayFrom = StatesThatStayFrom(DiveSettings.breakage);
   BorrowedRandom random;
   const std::int32_t a = random.Pick(drift == Drift::None ? width : width - n);
-  std::int32_t y = random.Pick(diveSettings.height - n);
+  std::int32_t y = random.Pick(DiveSettings.height - n);
   std::int32_t x = a;
   if constexpr (drift == Drift::Right)
     x = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) & 0xFEu);
@@ -102,15 +102,15 @@ int PlanDownward(const unsigned char* phrase) {
 
 std::int32_t WobbleStep(std::int32_t value, std::int32_t limit) {
   BorrowedRandom random;
-  return Wobble(random, StatesThatStayFrom(diveSettings.breakage), value, limit);
+  return Wobble(random, StatesThatStayFrom(DiveSettings.breakage), value, limit);
 }
 
 int PlanAcross(const unsigned char* phrase) {
   const std::int32_t n = PhraseLength(phrase);
-  const std::int32_t height = diveSettings.height;
-  const std::uint32_t stayFrom = StatesThatStayFrom(diveSettings.breakage);
+  const std::int32_t height = DiveSettings.height;
+  const std::uint32_t stayFrom = StatesThatStayFrom(DiveSettings.breakage);
   BorrowedRandom random;
-  std::int32_t x = random.Pick(diveSettings.width) - n;
+  std::int32_t x = random.Pick(DiveSettings.width) - n;
   std::int32_t y = random.Pick(height);
   std::int32_t i = 0;
   for (;;) {
@@ -136,14 +136,14 @@ int PlanDownLeft(const unsigned char* phrase) { return PlanDownward<Drift::Left>
 
 void WritePlain(const unsigned char* phrase) {
   const std::int32_t n = PhraseLength(phrase);
-  for (std::int32_t k = 0; k < n; ++k) Store(strokePath.columns[k], strokePath.rows[k], phrase[k]);
+  for (std::int32_t k = 0; k < n; ++k) Store(StrokePath.columns[k], StrokePath.rows[k], phrase[k]);
 }
 
 void WriteTurned(const unsigned char* phrase) {
   const std::int32_t n = PhraseLength(phrase);
   for (std::int32_t k = 0; k < n;) {
-    const std::int32_t column = strokePath.columns[k];
-    const std::int32_t row = strokePath.rows[k];
+    const std::int32_t column = StrokePath.columns[k];
+    const std::int32_t row = StrokePath.rows[k];
     if (IsLeadByte(phrase[k]) && k + 1 < n) {
       unsigned char trail = phrase[k + 1];
       if (phrase[k] == 0x81 && trail == 0x5B) trail = 0x62;  // "ー" becomes "｜"

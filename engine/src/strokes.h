@@ -1,8 +1,8 @@
 // The four strokes that lay a phrase on the grid. Each is a planner, which
 // draws a start cell and walks the phrase unit by unit recording cells in
-// strokePath, and a writer, which runs only once the whole path is free.
+// StrokePath, and a writer, which runs only once the whole path is free.
 //
-// Every phrase pointer must point at a phraseTable slot: the empty phrase's
+// Every phrase pointer must point at a PhraseTable slot: the empty phrase's
 // walk reads on past its NUL into the bytes earlier runs left in the slot.
 #pragma once
 

@@ -120,20 +120,20 @@ TEST_F(DiveTest, ARefusedRunChangesOnlyTheSettingsAndTheSlotsItCopied) {
   EXPECT_EQ(runCounter, counter);
   EXPECT_EQ(outputText, lastText);
   EXPECT_EQ(test::GridSnapshot(), grid);
-  EXPECT_EQ(diveSettings.width, 40);
-  EXPECT_EQ(diveSettings.height, 12);
-  EXPECT_EQ(diveSettings.breakage, 5);
-  EXPECT_STREQ(reinterpret_cast<const char*>(phraseTable.slots[0]), "zz");
+  EXPECT_EQ(DiveSettings.width, 40);
+  EXPECT_EQ(DiveSettings.height, 12);
+  EXPECT_EQ(DiveSettings.breakage, 5);
+  EXPECT_STREQ(reinterpret_cast<const char*>(PhraseTable.slots[0]), "zz");
   // The bytes behind the NUL keep what the earlier run left there.
   const std::string first = kDefaultPhrases[0];
-  EXPECT_EQ(std::memcmp(phraseTable.slots[0] + 3, first.data() + 3, first.size() - 3), 0);
+  EXPECT_EQ(std::memcmp(PhraseTable.slots[0] + 3, first.data() + 3, first.size() - 3), 0);
 }
 
 TEST_F(DiveTest, TooManyPhrasesCopiesNothing) {
-  const auto table = phraseTable;
+  const auto table = PhraseTable;
   std::vector<std::string> many(300, "q");
   EXPECT_EQ(RunDiveOnTexts(test::Texts(), many, 1000).text, messages::kTooManyPhrases);
-  EXPECT_EQ(std::memcmp(&table, &phraseTable, sizeof table), 0);
+  EXPECT_EQ(std::memcmp(&table, &PhraseTable, sizeof table), 0);
   EXPECT_EQ(runCounter, 0);
 }
 
@@ -159,7 +159,7 @@ std::uint32_t TimeWhosePickIsZero(std::uint32_t counter, std::uint32_t from) {
 std::vector<unsigned char> GridAfterOneStroke(StrokeKind kind, std::uint32_t seed,
                                               const std::string& phrase) {
   test::ZeroEngineState();
-  diveSettings = test::SettingsWith();
+  DiveSettings = test::SettingsWith();
   ResetGrid(60, 14);
   SeedRandom(seed);
   Pick(4);
@@ -185,7 +185,7 @@ TEST_F(DiveTest, RunCounterShiftsTheChoiceOfStroke) {
   test::ZeroEngineState();
   ResetDiveState();
   ASSERT_TRUE(RunDiveOnTexts(test::Texts(), {"z"}, 7).producedText);
-  std::memset(&diveGrid, 0, sizeof diveGrid);
+  std::memset(&DiveGrid, 0, sizeof DiveGrid);
   ASSERT_TRUE(RunDiveOnTexts(test::Texts(), {phrase}, t2).producedText);
   EXPECT_EQ(test::GridSnapshot(), expectedSecond);
 }
@@ -270,7 +270,7 @@ TEST_F(DiveTest, RunDiveByNamedTextsIsTheTableEntry) {
     test::ZeroEngineState();
     ResetDiveState();
     const std::string byName(RunDive(c.width, c.height, c.breakage, c.phrases, 2000).text);
-    const Settings settings = diveSettings;
+    const Settings settings = DiveSettings;
     const auto grid = test::GridSnapshot();
     test::ZeroEngineState();
     ResetDiveState();
@@ -280,19 +280,19 @@ TEST_F(DiveTest, RunDiveByNamedTextsIsTheTableEntry) {
             c.phrases, 2000)
             .text);
     EXPECT_EQ(byName, byRow) << c.width << "/" << c.height << "/" << c.breakage;
-    EXPECT_EQ(std::memcmp(&settings, &diveSettings, sizeof settings), 0);
+    EXPECT_EQ(std::memcmp(&settings, &DiveSettings, sizeof settings), 0);
     EXPECT_EQ(test::GridSnapshot(), grid);
   }
 }
 
 TEST_F(DiveTest, ResetDiveStateGivesTheDialogDefaults) {
   runCounter = 9;
-  diveSettings = test::SettingsWith({{"width", 1}, {"height", 2}, {"breakage", 3}});
+  DiveSettings = test::SettingsWith({{"width", 1}, {"height", 2}, {"breakage", 3}});
   ResetDiveState();
   EXPECT_EQ(runCounter, 0);
-  EXPECT_EQ(diveSettings.width, 60);
-  EXPECT_EQ(diveSettings.height, 14);
-  EXPECT_EQ(diveSettings.breakage, 3);
+  EXPECT_EQ(DiveSettings.width, 60);
+  EXPECT_EQ(DiveSettings.height, 14);
+  EXPECT_EQ(DiveSettings.breakage, 3);
 }
 
 }  // namespace

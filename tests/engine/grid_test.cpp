@@ -27,7 +27,7 @@ TEST_F(GridTest, ResetLaysOutTwoSpaceRunsAndLeavesTheRest) {
     for (int x = 31; x < 60; ++x) ASSERT_EQ(GridAt(x, y), 0x20);
     for (int x = 60; x < 256; ++x) ASSERT_EQ(GridAt(x, y), 0x00);
   }
-  for (int p = 10 * 256; p < 65536; ++p) ASSERT_EQ(diveGrid.bytes[p], 0x00) << p;
+  for (int p = 10 * 256; p < 65536; ++p) ASSERT_EQ(DiveGrid.bytes[p], 0x00) << p;
 }
 
 TEST_F(GridTest, ResetAfterALargerRunKeepsItsBytes) {
@@ -44,7 +44,7 @@ TEST_F(GridTest, ResetAfterALargerRunKeepsItsBytes) {
     }
   }
   // The full-width spaces of that run's rendering are among what stays.
-  const std::string row20(reinterpret_cast<const char*>(diveGrid.Row(20)), 100);
+  const std::string row20(reinterpret_cast<const char*>(DiveGrid.Row(20)), 100);
   EXPECT_NE(row20.find("\x81\x40"), std::string::npos);
 }
 
@@ -72,10 +72,10 @@ TEST_F(GridTest, IsCellFreeFollowsTheFlatIndex) {
   ResetGrid(100, 30);
   EXPECT_TRUE(IsCellFree(-60, 1));  // columns 196 and 197 of row 0
   EXPECT_FALSE(IsCellFree(-57, 1));
-  diveGrid.Row(4)[11] = 'x';
+  DiveGrid.Row(4)[11] = 'x';
   EXPECT_FALSE(IsCellFree(10, 4));  // a space followed by a phrase byte
-  diveGrid.bytes[65534] = 0x20;
-  diveGrid.bytes[65535] = 0x20;
+  DiveGrid.bytes[65534] = 0x20;
+  DiveGrid.bytes[65535] = 0x20;
   EXPECT_FALSE(IsCellFree(255, 255));
   EXPECT_TRUE(IsCellFree(254, 255));
 }
@@ -98,7 +98,7 @@ class RenderTest : public GridTest {
   std::string RenderRow(int width, const std::string& text) {
     ResetGrid(width, 1);
     for (std::size_t i = 0; i < text.size(); ++i)
-      diveGrid.Row(0)[i] = static_cast<unsigned char>(text[i]);
+      DiveGrid.Row(0)[i] = static_cast<unsigned char>(text[i]);
     return RenderGrid(1);
   }
 };
@@ -125,7 +125,7 @@ TEST_F(RenderTest, PairsOfSpacesBecomeFullWidthSpaces) {
 
 TEST_F(RenderTest, EveryRowIsOneCrLfLineAndRenderingAgainChangesNothing) {
   ResetGrid(45, 10);
-  diveGrid.Row(9)[3] = 'z';
+  DiveGrid.Row(9)[3] = 'z';
   const std::string first = RenderGrid(10);
   std::size_t lines = 0;
   for (std::size_t at = first.find("\r\n"); at != std::string::npos;

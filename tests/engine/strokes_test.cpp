@@ -30,7 +30,7 @@ class StrokeTest : public ::testing::Test {
   // A freshly reset grid with the given settings, the generator seeded.
   void Prepare(int width, int height, int breakage, std::uint32_t seed) {
     test::ZeroEngineState();
-    diveSettings =
+    DiveSettings =
         test::SettingsWith({{"width", width}, {"height", height}, {"breakage", breakage}});
     ResetGrid(width, height);
     SeedRandom(seed);
@@ -159,14 +159,14 @@ TEST_F(StrokeTest, BreakageZeroMovesNothing) {
   const auto* phrase = LoadSlot(0, "\x83\x41xy");
   ASSERT_EQ(PlaceDown(phrase), 0);
   EXPECT_EQ(DrawsSince(seed_), 2 + 3);  // start cell, then one draw per unit
-  const int x = strokePath.columns[0];
-  const int y = strokePath.rows[0];
-  EXPECT_EQ(strokePath.columns[1], x + 1);  // the full-width unit sticks out right
-  EXPECT_EQ(strokePath.rows[1], y);
-  EXPECT_EQ(strokePath.columns[2], x);
-  EXPECT_EQ(strokePath.rows[2], y + 1);
-  EXPECT_EQ(strokePath.columns[3], x);
-  EXPECT_EQ(strokePath.rows[3], y + 2);
+  const int x = StrokePath.columns[0];
+  const int y = StrokePath.rows[0];
+  EXPECT_EQ(StrokePath.columns[1], x + 1);  // the full-width unit sticks out right
+  EXPECT_EQ(StrokePath.rows[1], y);
+  EXPECT_EQ(StrokePath.columns[2], x);
+  EXPECT_EQ(StrokePath.rows[2], y + 1);
+  EXPECT_EQ(StrokePath.columns[3], x);
+  EXPECT_EQ(StrokePath.rows[3], y + 2);
 }
 
 TEST_F(StrokeTest, WriteTurnedReplacesOnlyWholeLongVowelMarks) {
@@ -184,8 +184,8 @@ TEST_F(StrokeTest, WriteTurnedReplacesOnlyWholeLongVowelMarks) {
     ResetGrid(60, 14);
     const auto* slot = LoadSlot(0, c.phrase);
     for (std::size_t k = 0; k < c.phrase.size() + 1; ++k) {
-      strokePath.columns[k] = static_cast<std::int32_t>(10 + k);
-      strokePath.rows[k] = 3;
+      StrokePath.columns[k] = static_cast<std::int32_t>(10 + k);
+      StrokePath.rows[k] = 3;
     }
     WriteTurned(slot);
     for (std::size_t k = 0; k < c.written.size(); ++k) {
@@ -202,8 +202,8 @@ TEST_F(StrokeTest, AcrossKeepsLongVowelMarks) {
   const auto* slot = LoadSlot(0, marks);
   for (int attempt = 0; attempt < 100 && PlaceAcross(slot) != 0; ++attempt) {
   }
-  const int x = strokePath.columns[0];
-  const int y = strokePath.rows[0];
+  const int x = StrokePath.columns[0];
+  const int y = StrokePath.rows[0];
   EXPECT_EQ(GridAt(x, y), 0xB0);
   EXPECT_EQ(GridAt(x + 1, y), 0x81);
   EXPECT_EQ(GridAt(x + 2, y), 0x5B);
@@ -243,16 +243,16 @@ TEST_F(StrokeTest, SlantedStrokesStartOnAnEvenColumn) {
   const auto* slot = LoadSlot(0, "abcde");
   for (int attempt = 0; attempt < 300; ++attempt) {
     PlanDownRight(slot);
-    EXPECT_EQ(strokePath.columns[0] % 2, 0);
+    EXPECT_EQ(StrokePath.columns[0] % 2, 0);
     PlanDownLeft(slot);
-    EXPECT_EQ(strokePath.columns[0] % 2, 0);
+    EXPECT_EQ(StrokePath.columns[0] % 2, 0);
   }
 }
 
 // WobbleStep as its rule reads, through Pick: the engine's faster form must
 // make the same draws and the same moves for every breakage.
 std::int32_t WobbleByTheRule(std::int32_t value, std::int32_t limit) {
-  if (Pick(10) >= diveSettings.breakage) return value;
+  if (Pick(10) >= DiveSettings.breakage) return value;
   value += Pick(2) == 0 ? 1 : -1;
   if (value < 0) value = 0;
   if (value == limit) value = limit - 1;
@@ -261,7 +261,7 @@ std::int32_t WobbleByTheRule(std::int32_t value, std::int32_t limit) {
 
 TEST(WobbleStep, MatchesItsRuleForEveryBreakage) {
   for (int breakage : {-1, 0, 1, 2, 3, 5, 8, 9, 10, 11}) {
-    diveSettings = test::SettingsWith({{"breakage", breakage}});
+    DiveSettings = test::SettingsWith({{"breakage", breakage}});
     SeedRandom(static_cast<std::uint32_t>(breakage) * 7919u);
     for (int step = 0; step < 20000; ++step) {
       const std::uint32_t before = RandomState();
@@ -277,7 +277,7 @@ TEST(WobbleStep, MatchesItsRuleForEveryBreakage) {
 
 TEST(WobbleStep, ClampsOnlyBelowZeroAndAtTheLimit) {
   // breakage 10 moves on every draw but 32767; the seeds give both directions.
-  diveSettings = test::SettingsWith({{"breakage", 10}});
+  DiveSettings = test::SettingsWith({{"breakage", 10}});
   struct Case {
     int value;
     int limit;

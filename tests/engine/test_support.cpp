@@ -17,9 +17,9 @@ std::string Sjis(const std::string& utf8) {
 }
 
 const unsigned char* LoadSlot(int slot, const std::string& bytes) {
-  std::memcpy(phraseTable.slots[slot], bytes.data(), bytes.size());
-  phraseTable.slots[slot][bytes.size()] = 0x00;
-  return phraseTable.slots[slot];
+  std::memcpy(PhraseTable.slots[slot], bytes.data(), bytes.size());
+  PhraseTable.slots[slot][bytes.size()] = 0x00;
+  return PhraseTable.slots[slot];
 }
 
 int DrawsSince(std::uint32_t seed, int limit) {
@@ -37,10 +37,10 @@ int DrawsSince(std::uint32_t seed, int limit) {
   return -1;
 }
 
-unsigned char GridAt(int column, int row) { return diveGrid.bytes[row * kGridColumns + column]; }
+unsigned char GridAt(int column, int row) { return DiveGrid.bytes[row * kGridColumns + column]; }
 
 std::vector<unsigned char> GridSnapshot() {
-  return std::vector<unsigned char>(diveGrid.bytes, diveGrid.bytes + sizeof diveGrid.bytes);
+  return std::vector<unsigned char>(DiveGrid.bytes, DiveGrid.bytes + sizeof DiveGrid.bytes);
 }
 
 }  // namespace kelpo::test

@@ -11,10 +11,10 @@
 namespace kelpo::test {
 
 void ZeroEngineState() {
-  std::memset(&diveGrid, 0, sizeof diveGrid);
-  std::memset(&phraseTable, 0, sizeof phraseTable);
-  std::memset(&strokePath, 0, sizeof strokePath);
-  diveSettings = Settings{};
+  std::memset(&DiveGrid, 0, sizeof DiveGrid);
+  std::memset(&PhraseTable, 0, sizeof PhraseTable);
+  std::memset(&StrokePath, 0, sizeof StrokePath);
+  DiveSettings = Settings{};
   runCounter = 0;
   phraseCount = 0;
   std::string().swap(outputText);
