@@ -109,17 +109,30 @@ int Run(int argc, char** argv) {
   return Dive(options, settings, list, out);
 }
 
+#if !defined(__cpp_exceptions)
+// Where a failed allocation ends up without exceptions: the catch in main's
+// words and status, without allocating.
+[[noreturn]] void OutOfMemory() {
+  std::fputs(kelpo::cli::texts::kLineStart, stderr);
+  std::fputs(kelpo::cli::texts::kOutOfMemory, stderr);
+  std::fputs("\n", stderr);
+  std::exit(kSystemStatus);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
 #if defined(__wasi__)
   // A WASI program starts in "/": the npm package's command names the folder
   // it was started in, so that relative paths mean what they mean natively.
-  if (const char* folder = std::getenv("PWD")) chdir(folder);
+  // Left in "/", a relative path would name another file.
+  if (const char* folder = std::getenv("PWD"); folder && chdir(folder) != 0) {
+    return InputError(kelpo::cli::texts::CannotEnterFolder(folder, std::strerror(errno)));
+  }
 #endif
-    // Nothing in kelpo-dive throws on purpose; a failure of the system (memory)
-    // still gets one line instead of an abort. The WebAssembly build has no
-    // exceptions: there running out of memory traps.
+  // Nothing in kelpo-dive throws on purpose; a failure of the system (memory)
+  // still gets one line instead of an abort.
 #if defined(__cpp_exceptions)
   try {
     return Run(argc, argv);
@@ -130,6 +143,7 @@ int main(int argc, char** argv) {
   }
   return kSystemStatus;
 #else
+  std::set_new_handler(OutOfMemory);
   return Run(argc, argv);
 #endif
 }

@@ -47,6 +47,10 @@ std::string CannotRead(std::string_view source, std::string_view reason) {
   return "cannot read phrases from " + std::string(source) + ": " + std::string(reason);
 }
 
+std::string CannotEnterFolder(std::string_view path, std::string_view reason) {
+  return "cannot enter the folder " + Quoted(path) + ": " + std::string(reason);
+}
+
 std::string IsUtf16(std::string_view source, bool utf8Expected) {
   return std::string(source) + " is UTF-16; save it as " +
          (utf8Expected ? "UTF-8" : "Shift-JIS for --encoding cp932");

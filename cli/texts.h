@@ -44,6 +44,8 @@ std::string HoldsNul(std::string_view item);
 std::string LineNotUtf8(std::string_view item);
 std::string ArgumentNotUtf8(std::string_view item);
 std::string SettingNotUtf8(std::string_view option);
+// The folder the WebAssembly build was started in (PWD).
+std::string CannotEnterFolder(std::string_view path, std::string_view reason);
 
 // System errors.
 std::string CannotWrite(std::string_view reason);
