@@ -100,6 +100,8 @@ void MainDialog(const Suite &suite) {
   ui::WindowLayout layout = ui::ProbeLayout(app.dialog, app.program.ThreadId());
   CheckLayout(layout, ReadProgramDialog(suite.exe, IDD_KELPO_DIALOG), "main dialog");
   CheckTextsFit(layout, "main dialog");
+  // The manifest's themed controls, as the loader read it.
+  ui::CheckEq(layout.buttonsFrom, 6, "the version of the common controls that draw the buttons");
   // The dialog fits on the screen, which has as many inches at every scale.
   RECT dlg, work;
   GetWindowRect(app.dialog, &dlg);

@@ -361,8 +361,9 @@ void Inventory(const pe::Image &image) {
 }
 
 // The manifest: well-formed (Windows refuses to start a program whose
-// manifest is not), per-monitor v2 awareness of the display's scale with the
-// older modes behind it, and the Windows versions the program runs on.
+// manifest is not), the common controls of version 6, per-monitor v2
+// awareness of the display's scale with the older modes behind it, and the
+// Windows versions the program runs on.
 const char kAsmV1[] = "urn:schemas-microsoft-com:asm.v1";
 const char kAsmV3[] = "urn:schemas-microsoft-com:asm.v3";
 const char kCompatibility[] = "urn:schemas-microsoft-com:compatibility.v1";
@@ -418,6 +419,23 @@ void Manifest(const pe::Image &image) {
     ui::Check(os.insert(Lower(*id)).second, "manifest: supportedOS " + *id + " twice");
   }
   ui::Check(os == wantOs, "manifest: supportedOS entries for Windows 7, 8, 8.1, 10 and 11");
+
+  // The common controls of version 6, for this processor.
+  const xml::Element &identity =
+      Only(Only(Only(root, kAsmV1, "dependency"), kAsmV1, "dependentAssembly"), kAsmV1,
+           "assemblyIdentity");
+  const std::vector<std::pair<std::string, std::string>> wantIdentity = {
+      {"type", "win32"},
+      {"name", "Microsoft.Windows.Common-Controls"},
+      {"version", "6.0.0.0"},
+      {"processorArchitecture", "amd64"},
+      {"publicKeyToken", "6595b64144ccf1df"},
+      {"language", "*"}};
+  for (const auto &[attr, value] : wantIdentity) {
+    const std::string *got = identity.Attribute(attr);
+    ui::Check(got && *got == value, "manifest: the common controls' " + attr + " is " + value +
+                                        ", not " + (got ? *got : "absent"));
+  }
 
   const xml::Element &settings = Only(Only(root, kAsmV3, "application"), kAsmV3, "windowsSettings");
   // Windows before 10 1607 read only dpiAware: per monitor on 8.1, the

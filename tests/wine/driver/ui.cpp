@@ -438,12 +438,13 @@ WindowLayout ProbeLayout(HWND hwnd, DWORD threadId) {
   std::wistringstream head(line);
   head >> first;
   Check(first == L"window", "the window probe's layout answer: " + Quoted(line));
-  std::vector<long> v = ProbeNumbers(head, 9, Quoted(line));
+  std::vector<long> v = ProbeNumbers(head, 10, Quoted(line));
   WindowLayout layout;
   layout.dpi = v[0], layout.fontHeight = v[1], layout.charHeight = v[2];
   layout.baseX = v[3], layout.baseY = v[4];
   layout.client = {v[5], v[6]};
   layout.edge = {v[7], v[8]};
+  layout.buttonsFrom = int(v[9]);
   while (std::getline(reply, line)) {
     if (line.empty()) continue;
     std::wistringstream item(line);

@@ -144,10 +144,13 @@ struct ControlLayout {
   SIZE wrapped{};  // the same, broken into lines at the control's width
 };
 struct WindowLayout {
-  int dpi = 0;                          // the logical pixels per inch of the window's display
-  int fontHeight = 0, charHeight = 0;   // the window's font: LOGFONT height, cell height
-  int baseX = 0, baseY = 0;             // its dialog base units, as documented
-  SIZE client{}, edge{};                // the window's client area; SM_CXEDGE, SM_CYEDGE
+  int dpi = 0;                         // the logical pixels per inch of the window's display
+  int fontHeight = 0, charHeight = 0;  // the window's font: LOGFONT height, cell height
+  int baseX = 0, baseY = 0;            // its dialog base units, as documented
+  SIZE client{}, edge{};               // the window's client area; SM_CXEDGE, SM_CYEDGE
+  // Its buttons' class: 6 the common controls' of version 6, 5 the
+  // system's own, -1 no button.
+  int buttonsFrom = -1;
   std::vector<ControlLayout> controls;  // its children, in z-order
 };
 WindowLayout ProbeLayout(HWND hwnd, DWORD threadId);

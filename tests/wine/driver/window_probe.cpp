@@ -7,16 +7,15 @@
 // system icon that a message box shows; then one line per menu item: "-"
 // for a separator, else "<id>\t<text>".
 // kProbeLayout: "window <dpi> <font height> <character height>
-// <base x> <base y> <client width> <client height> <edge x> <edge y>",
-// with the dialog base units of the window's font measured as the dialog
-// manager documents them; then per child "<id> <style> <left> <top> <right>
-// <bottom> <client width> <client height> <text width> <text height>
-// <wrapped width> <wrapped height> <class>", its rectangle in the window's
-// client area and its text's extent in its own font, as one block and
-// broken into lines at the control's width.
-// kProbeMinimised: minimises the window, makes it paint, restores it and
-// answers "minimised <iconic> <hooked> <drawn> <x> <y> <client width>
-// <client height> <icon width> <icon height>": whether the program's
+// <base x> <base y> <client width> <client height> <edge x> <edge y>
+// <buttons from>", with the dialog base units of the window's font
+// measured as the dialog manager documents them and whether its buttons are
+// the common controls' of version 6 (6) or the system's own (5); then per child "<id> <style>
+// <left> <top> <right> <bottom> <client width> <client height> <text width> <text height> <wrapped
+// width> <wrapped height> <class>", its rectangle in the window's client area and its text's extent
+// in its own font, as one block and broken into lines at the control's width. kProbeMinimised:
+// minimises the window, makes it paint, restores it and answers "minimised <iconic> <hooked>
+// <drawn> <x> <y> <client width> <client height> <icon width> <icon height>": whether the program's
 // import of DrawIcon could be followed and was called while it painted,
 // where it drew the icon, its client area then, the system's icon size.
 #include "window_probe.h"
@@ -54,6 +53,25 @@ std::wstring Numbers(std::initializer_list<long> values) {
   return out;
 }
 
+// Whose buttons the window has: 5 for user32's own class, 6 for the one
+// that the common controls of version 6 register (for the program, through
+// its manifest), -1 when it has no button.
+long ButtonsFrom(HWND hwnd) {
+  for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    wchar_t cls[64] = L"", path[MAX_PATH] = L"";
+    GetClassNameW(c, cls, 64);
+    if (lstrcmpiW(cls, L"Button") != 0) continue;
+    GetModuleFileNameW(reinterpret_cast<HMODULE>(GetClassLongPtrW(c, GCLP_HMODULE)), path,
+                       MAX_PATH);
+    CharLowerW(path);
+    const std::wstring file = path, user32 = L"\\user32.dll";
+    const bool system = file.size() >= user32.size() &&
+                        file.compare(file.size() - user32.size(), user32.size(), user32) == 0;
+    return system ? 5 : 6;
+  }
+  return -1;
+}
+
 std::wstring Layout(HWND hwnd) {
   HDC dc = GetDC(hwnd);
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
@@ -68,11 +86,12 @@ std::wstring Layout(HWND hwnd) {
   SelectObject(dc, old);
   RECT client{};
   GetClientRect(hwnd, &client);
-  std::wstring out = L"window " +
-                     Numbers({GetDeviceCaps(dc, LOGPIXELSY), lf.lfHeight, tm.tmHeight,
-                              (letters.cx / 26 + 1) / 2, tm.tmHeight, client.right, client.bottom,
-                              GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE)}) +
-                     L"\n";
+  std::wstring out =
+      L"window " +
+      Numbers({GetDeviceCaps(dc, LOGPIXELSY), lf.lfHeight, tm.tmHeight, (letters.cx / 26 + 1) / 2,
+               tm.tmHeight, client.right, client.bottom, GetSystemMetrics(SM_CXEDGE),
+               GetSystemMetrics(SM_CYEDGE), ButtonsFrom(hwnd)}) +
+      L"\n";
   for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     RECT r{}, inside{};
     GetWindowRect(c, &r);
