@@ -42,17 +42,22 @@ FUZZ_PACKAGES := $(HOST_PACKAGES) clang libclang-rt-14-dev
 # wasm-opt unasked, and the module's size would then depend on the machine.
 WEB_PACKAGES := cmake make clang lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 \
   fonts-monapo
-# The page's tests drive a browser.
+# The page's tests drive a browser: Chromium, Firefox ESR, and WebKitGTK's
+# MiniBrowser through its WebDriver on a virtual display.
 WEB_TEST_PACKAGES := chromium
+WEB_FIREFOX_PACKAGES := firefox-esr
+WEB_WEBKIT_PACKAGES := webkit2gtk-driver xvfb
 # The release files (make dist) and their checks: both programs and the page.
 DIST_PACKAGES := $(HOST_PACKAGES) $(CROSS_PACKAGES) $(WEB_PACKAGES) \
   zip unzip help2man lintian file dpkg-dev man-db
 PACKAGES := $(sort $(RUN_PACKAGES) $(NATIVE_PACKAGES) $(WIN_PACKAGES) $(SCREENSHOT_PACKAGES) \
-  $(FUZZ_PACKAGES) $(WEB_PACKAGES) $(WEB_TEST_PACKAGES) $(DIST_PACKAGES))
+  $(FUZZ_PACKAGES) $(WEB_PACKAGES) $(WEB_TEST_PACKAGES) $(WEB_FIREFOX_PACKAGES) $(WEB_WEBKIT_PACKAGES) \
+  $(DIST_PACKAGES))
 NODE_CHECK := command -v node >/dev/null || missing="$$missing nodejs";
 NPM_CHECK := command -v npm >/dev/null || missing="$$missing npm";
 
 .PHONY: all deps deps-run deps-native deps-win deps-screenshot deps-fuzz deps-web deps-web-test \
+  deps-web-firefox deps-web-webkit test-web-chromium test-web-firefox test-web-webkit \
   deps-dist native asan win run test test-native test-asan test-win bench startup fuzz monkey screenshot \
   clean web web-build serve test-web bench-web dist test-dist test-reproducible install uninstall
 
@@ -92,6 +97,12 @@ deps-web:
 deps-web-test:
 	$(call install-missing,$(WEB_TEST_PACKAGES),$(NPM_CHECK))
 
+deps-web-firefox:
+	$(call install-missing,$(WEB_FIREFOX_PACKAGES),$(NPM_CHECK))
+
+deps-web-webkit:
+	$(call install-missing,$(WEB_WEBKIT_PACKAGES),$(NPM_CHECK))
+
 deps-dist:
 	$(call install-missing,$(DIST_PACKAGES),$(NODE_CHECK) $(NPM_CHECK))
 
@@ -128,8 +139,9 @@ run: deps-run
 # pass's log kept in $(BUILD)/test-logs; the last lines give each pass's wall
 # time and the slowest tests. make test-win (or -native, -asan, -web, -dist,
 # -reproducible) runs one pass alone.
-TEST_SHARED := native win $(PAGE_TOOLS)
-TEST_PASSES := test-win test-reproducible test-dist test-asan test-web test-native
+TEST_SHARED = native win $(PAGE_TOOLS) web-build $(WEB_NPM)
+TEST_PASSES := test-win test-reproducible test-dist test-asan test-web-firefox test-web-webkit test-web-chromium \
+  test-native
 TEST_PASS_JOBS ?=
 test: deps
 	+@MAKE="$(MAKE)" PASS_JOBS=$(TEST_PASS_JOBS) tests/run-passes.sh $(BUILD)/test-logs "$(TEST_SHARED)" $(TEST_PASSES)
@@ -163,8 +175,9 @@ web: web-build
 serve: web-build
 	node web/tools/serve.mjs $(WEB) $(WEB_PORT)
 
+# The drivers come from npm; the browsers are Debian's, never downloaded.
 tests/web/node_modules/.package-lock.json: tests/web/package-lock.json | deps-web-test
-	npm ci --prefix tests/web --no-audit --no-fund
+	PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix tests/web --no-audit --no-fund
 
 # The JavaScript's formatter and linter, from the top folder's package.json.
 node_modules/.package-lock.json: package-lock.json | deps-web-test
@@ -173,16 +186,35 @@ node_modules/.package-lock.json: package-lock.json | deps-web-test
 tests/npm/node_modules/.package-lock.json: tests/npm/package-lock.json | deps-web-test
 	npm ci --prefix tests/npm --no-audit --no-fund
 
-# The page's tests, after its JavaScript's style (npx prettier --write .
-# formats it; npx eslint . lists the linter's findings), and the npm
-# package's as its users meet it: installed from its tarball, its
-# kelpo-dive and its API against the native kelpo-dive.
-test-web: $(call shared-builds,native) web-build deps-web-test tests/web/node_modules/.package-lock.json \
-  node_modules/.package-lock.json tests/npm/node_modules/.package-lock.json
+# The page's tests, one pass for each engine (make test-web runs the three):
+# the same test files through the driver KELPO_BROWSER names
+# (tests/web/README.md). The Chromium pass also checks the JavaScript's
+# style (npx prettier --write . formats it; npx eslint . lists the linter's
+# findings), runs the tests that need no browser (WEB_NODE_TESTS), and the
+# npm package's as its users meet it: installed from its tarball, its
+# kelpo-dive and its API against the native kelpo-dive. Each pass first
+# says which browser it drives.
+WEB_TEST_ENV = KELPO_WEB_DIR=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/cli/kelpo-dive
+WEB_NODE_TESTS := tests/web/build.test.mjs tests/web/engine.test.mjs tests/web/history.test.mjs
+WEB_BROWSER_TESTS = $(filter-out $(WEB_NODE_TESTS),$(wildcard tests/web/*.test.mjs))
+test-web: test-web-chromium test-web-firefox test-web-webkit
+
+# The page's build and the npm packages are made once for the three.
+WEB_NPM := tests/web/node_modules/.package-lock.json node_modules/.package-lock.json \
+  tests/npm/node_modules/.package-lock.json
+test-web-chromium: $(call shared-builds,native web-build $(WEB_NPM)) deps-web-test
+	@echo "browser: $$(chromium --version 2>/dev/null | grep -o 'Chromium [0-9.]*')"
 	tests/style/check-js-style.sh
-	KELPO_WEB_DIR=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/cli/kelpo-dive \
-	  KELPO_NPM_PACKAGE=$(abspath $(WASM))/npm-package \
+	$(WEB_TEST_ENV) KELPO_NPM_PACKAGE=$(abspath $(WASM))/npm-package KELPO_BROWSER=chromium \
 	  node --test --test-concurrency=2 tests/web/ tests/npm/
+
+test-web-firefox: $(call shared-builds,native web-build $(WEB_NPM)) deps-web-firefox
+	@echo "browser: $$(firefox-esr --version 2>/dev/null | sed 's/^Mozilla //')"
+	$(WEB_TEST_ENV) KELPO_BROWSER=firefox node --test --test-concurrency=3 $(WEB_BROWSER_TESTS)
+
+test-web-webkit: $(call shared-builds,native web-build $(WEB_NPM)) deps-web-webkit
+	@echo "browser: WebKitGTK $$(dpkg-query -W -f '$${Version}' libwebkit2gtk-4.1-0 2>/dev/null | sed 's/-.*//')"
+	$(WEB_TEST_ENV) KELPO_BROWSER=webkit node --test --test-concurrency=3 $(WEB_BROWSER_TESTS)
 
 bench-web: native web-build deps-web-test tests/web/node_modules/.package-lock.json
 	KELPO_WEB_DIR=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/cli/kelpo-dive \

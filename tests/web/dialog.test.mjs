@@ -3,8 +3,10 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
 
 import { loadEngine } from '../../web/page/engine.js';
+import { asPasted } from './browser.mjs';
 import {
   download,
   engineWarning,
@@ -53,8 +55,8 @@ describe('the dialog on the page', () => {
     assert.equal(await read.output(page), '');
     assert.equal(await read.focus(page), 'phrase-input');
     const version = readFileSync(join(root, 'CMakeLists.txt'), 'utf8').match(/project\(kelpo VERSION ([\d.]+)/)[1];
-    assert.equal(await page.textContent('footer'), `kelpo ${version}`);
-    assert.equal(await page.$('text=ひっこむ'), null);
+    assert.equal(await page.text('footer'), `kelpo ${version}`);
+    assert.equal(await page.evaluate(() => document.body.innerText.includes('ひっこむ')), false);
     await context.close();
   });
 
@@ -122,7 +124,7 @@ describe('the dialog on the page', () => {
   });
 
   test('a double-click, Enter on the selected item and a double tap take an item back', async () => {
-    const { context, page } = await fresh({ hasTouch: true });
+    const { context, page } = await fresh({ touch: true });
     await page.fill('#phrase-input', 'discarded');
     await page.dblclick('#phrases li:nth-child(3)');
     assert.equal(await read.input(page), DEFAULT_PHRASES[2]);
@@ -132,7 +134,7 @@ describe('the dialog on the page', () => {
       await read.phrases(page),
       DEFAULT_PHRASES.filter((_, i) => i !== 2),
     );
-    assert.equal(await page.$('#phrases li[aria-selected="true"]'), null);
+    assert.equal(await page.exists('#phrases li[aria-selected="true"]'), false);
     // Enter puts it back on top, unchanged.
     await page.press('#phrase-input', 'Enter');
     assert.deepEqual(await read.phrases(page), [DEFAULT_PHRASES[2], ...DEFAULT_PHRASES.filter((_, i) => i !== 2)]);
@@ -141,13 +143,14 @@ describe('the dialog on the page', () => {
     await page.focus('#phrases');
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('ArrowDown');
-    assert.equal(await page.getAttribute('#phrases', 'aria-activedescendant'), 'phrase-2');
-    assert.equal(await page.getAttribute('#phrase-2', 'aria-selected'), 'true');
+    assert.equal(await page.attribute('#phrases', 'aria-activedescendant'), 'phrase-2');
+    assert.equal(await page.attribute('#phrase-2', 'aria-selected'), 'true');
     await page.keyboard.press('Enter');
     assert.equal(await read.input(page), DEFAULT_PHRASES[1]);
     assert.equal(await read.focus(page), 'phrase-input');
 
-    // A double tap on a touch screen.
+    // A double tap on a touch screen, where the driver emulates one.
+    if (!session.browser.can.touch) return context.close();
     const listed = await read.phrases(page);
     await page.tap('#phrases li:nth-child(1)');
     await page.tap('#phrases li:nth-child(1)');
@@ -169,22 +172,27 @@ describe('the dialog on the page', () => {
       await page.keyboard.press('Escape'); // the last additions warned
       await page.focus('#phrase-input');
       await page.$eval('#phrases', (list) => list.scrollIntoView({ block: 'center' }));
-      // An item in the middle of the list box, after the wheel scrolled it.
-      const scrolledTo = async () => {
-        const box = await page.$eval('#phrases', (list) => {
-          const r = list.getBoundingClientRect();
-          return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
-        });
-        await page.mouse.move(box.x, box.y);
-        await page.mouse.wheel(0, 200);
-        await page.waitForFunction(() => document.getElementById('phrases').scrollTop > 0);
-        return page.evaluate(({ x, y }) => {
+      // The item in the middle of the list box, after the wheel scrolled it.
+      const box = await page.$eval('#phrases', (list) => {
+        const r = list.getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+      });
+      const underPointer = () =>
+        page.evaluate(({ x, y }) => {
           const li = document.elementFromPoint(x, y).closest('li');
           return { x, y, text: li.textContent, top: document.getElementById('phrases').scrollTop };
         }, box);
-      };
       const listed = await read.phrases(page);
-      const first = await scrolledTo();
+      await page.mouse.wheel(box.x, box.y, 200);
+      await page.waitFor(() => document.getElementById('phrases').scrollTop > 0);
+      // (WebKit scrolls smoothly: the list is measured once it has come to rest.)
+      for (let top = -1; ;) {
+        const now = await page.$eval('#phrases', (list) => list.scrollTop);
+        if (now === top) break;
+        top = now;
+        await sleep(100);
+      }
+      const first = await underPointer();
       await page.mouse.dblclick(first.x, first.y);
       assert.equal(await read.input(page), first.text);
       assert.deepEqual(
@@ -192,12 +200,11 @@ describe('the dialog on the page', () => {
         listed.filter((phrase) => phrase !== first.text),
       );
 
-      await page.$eval('#phrases', (list) => {
-        list.scrollTop = 0;
-      });
-      const second = await scrolledTo();
+      // The list is still scrolled: a click selects the item now under the pointer.
+      const second = await underPointer();
+      assert.ok(second.top > 0 && second.text !== first.text, JSON.stringify(second));
       await page.mouse.click(second.x, second.y);
-      assert.equal(await page.textContent('#phrases li[aria-selected="true"]'), second.text);
+      assert.equal(await page.text('#phrases li[aria-selected="true"]'), second.text);
       assert.equal(await page.$eval('#phrases', (list) => list.scrollTop), second.top);
       assert.equal(await read.focus(page), 'phrases');
       await context.close();
@@ -311,15 +318,14 @@ describe('the dialog on the page', () => {
 
   test('an output box edited by hand is copied and saved as edited, with CR LF', async () => {
     const { context, page } = await fresh();
-    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: session.server.url });
     assert.equal(await start(page), null);
     await page.fill('#output', 'ｶﾞｯ\nぬるぽ😀');
     const sjis = (await download(page, '#save-sjis')).bytes;
     assert.deepEqual([...sjis], [0xb6, 0xde, 0xaf, 0x0d, 0x0a, 0x82, 0xca, 0x82, 0xe9, 0x82, 0xdb, 0x3f]);
     assert.equal((await download(page, '#save-utf8')).bytes.toString('utf8'), 'ｶﾞｯ\r\nぬるぽ😀');
     await page.click('#copy');
-    await page.waitForFunction(() => document.getElementById('status').textContent !== '');
-    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'ｶﾞｯ\r\nぬるぽ😀');
+    await page.waitFor(() => document.getElementById('status').textContent !== '');
+    assert.equal(await page.clipboardText(), asPasted('ｶﾞｯ\r\nぬるぽ😀'));
     await context.close();
   });
 

@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
+import { asPasted } from './browser.mjs';
 import {
   decodeInPage,
   download,
@@ -24,9 +25,6 @@ for (const [where, url] of session.targets) {
   describe(`the dive, page ${where}`, () => {
     test('a first start of the defaults is kelpo-dive --seed T, shown, saved and copied', async () => {
       const { context, page, errors } = await openPage(session.browser, url(), { seconds: 1000 });
-      if (where === 'served') {
-        await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: session.server.url });
-      }
       assert.equal(await start(page), null);
       const expected = kelpoDive(['--seed', '1000']);
       assert.equal(expected.status, 0);
@@ -42,12 +40,10 @@ for (const [where, url] of session.targets) {
       assert.deepEqual(utf8.bytes, kelpoDive(['--seed', '1000'], { encoding: 'utf-8' }).out);
 
       await page.click('#copy');
-      await page.waitForFunction(() => document.getElementById('status').textContent !== '');
-      assert.equal(await page.textContent('#status'), 'コピーしました。');
-      if (where === 'served') {
-        assert.equal(await page.evaluate(() => navigator.clipboard.readText()), shownText);
-      }
-      assert.deepEqual(errors, []);
+      await page.waitFor(() => document.getElementById('status').textContent !== '');
+      assert.equal(await page.text('#status'), 'コピーしました。');
+      assert.equal(await page.clipboardText(), asPasted(shownText));
+      assert.deepEqual(await errors(), []);
       await context.close();
     });
 

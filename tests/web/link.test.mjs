@@ -30,7 +30,7 @@ const session = useBrowserAndServer();
 
 async function linkOf(page) {
   await shareReady(page);
-  return page.getAttribute('#dive-link', 'href');
+  return page.attribute('#dive-link', 'href');
 }
 
 // Opens a link in a context of its own (no storage, a clock far away).
@@ -58,14 +58,14 @@ describe('the link and the command line', () => {
       const bytes = (await download(page, '#save-sjis')).bytes;
       const link = await linkOf(page);
       assert.ok(link.startsWith(url()) && link.includes(`#${LINK_VERSION}.`), link);
-      assert.equal(await page.inputValue('#command'), 'kelpo-dive --seed 1234');
-      assert.deepEqual(runCommand(await page.inputValue('#command')), (await download(page, '#save-utf8')).bytes);
+      assert.equal(await page.value('#command'), 'kelpo-dive --seed 1234');
+      assert.deepEqual(runCommand(await page.value('#command')), (await download(page, '#save-utf8')).bytes);
       await context.close();
 
       const other = await openLink(link);
       assert.deepEqual((await download(other.page, '#save-sjis')).bytes, bytes);
-      assert.equal(await other.page.getAttribute('#dive-link', 'href'), link);
-      assert.deepEqual(other.errors, []);
+      assert.equal(await other.page.attribute('#dive-link', 'href'), link);
+      assert.deepEqual(await other.errors(), []);
       await other.context.close();
     });
   }
@@ -97,7 +97,7 @@ describe('the link and the command line', () => {
 
     const bytes = (await download(page, '#save-sjis')).bytes;
     assert.deepEqual(bytes, replay(starts));
-    assert.equal(await page.isHidden('#command-box'), true); // no one command makes this chain
+    assert.equal(await page.visible('#command-box'), false); // no one command makes this chain
     const link = await linkOf(page);
     await context.close();
     // Every start is in it, the refused one too; an unchanged list is not repeated.
@@ -131,9 +131,9 @@ describe('the link and the command line', () => {
     await setPhrases(page, phrases);
     for (let i = 0; i < 3; ++i) assert.equal(await start(page), null); // one second, three starts
     await shareReady(page);
-    const command = await page.inputValue('#command');
+    const command = await page.value('#command');
     assert.match(command, /--count 3/);
-    assert.equal(await page.textContent('#command-note'), '3 回分のダイブを空行で区切って出し、最後がこのダイブです。');
+    assert.equal(await page.text('#command-note'), '3 回分のダイブを空行で区切って出し、最後がこのダイブです。');
     const printed = runCommand(command);
     const last = (await download(page, '#save-utf8')).bytes;
     assert.deepEqual(printed.subarray(printed.length - last.length), last);
@@ -146,9 +146,9 @@ describe('the link and the command line', () => {
     await loadPhrases(page, ['改\n行', 'CR\rだけ', 'x\r\n', '\ttab\x1b', "it's\n"]);
     assert.equal(await start(page), null);
     await shareReady(page);
-    const command = await page.inputValue('#command');
+    const command = await page.value('#command');
     assert.match(command, /\$'改\\n行'/);
-    assert.match(await page.textContent('#command-note'), /\$'…'/);
+    assert.match(await page.text('#command-note'), /\$'…'/);
     assert.deepEqual(runCommand(command), (await download(page, '#save-utf8')).bytes);
     await context.close();
   });
@@ -160,9 +160,9 @@ describe('the link and the command line', () => {
     await loadPhrases(page, phrases);
     assert.equal(await start(page), null);
     await shareReady(page);
-    assert.equal(await page.isHidden('#dive-link'), true);
-    assert.equal(await page.getAttribute('#dive-link', 'href'), null);
-    assert.match(await page.textContent('#link-refused'), /8,192 文字を超えるので作れません/);
+    assert.equal(await page.visible('#dive-link'), false);
+    assert.equal(await page.attribute('#dive-link', 'href'), null);
+    assert.match(await page.text('#link-refused'), /8,192 文字を超えるので作れません/);
     await context.close();
   });
 
@@ -174,13 +174,13 @@ describe('the link and the command line', () => {
     await setClock(page, 60);
     assert.equal(await start(page), null);
     assert.notDeepEqual((await download(page, '#save-sjis')).bytes, first);
-    await Promise.all([
-      page.waitForEvent('load'),
-      page.evaluate((link) => {
-        location.href = link;
-      }, firstLink),
-    ]);
-    await page.waitForSelector('html[data-ready]');
+    // The page loads again for it: the next document is another.
+    await page.evaluate((link) => {
+      window.kelpoEarlierDocument = true;
+      location.href = link;
+    }, firstLink);
+    await page.waitFor(() => !window.kelpoEarlierDocument && document.documentElement.hasAttribute('data-ready'));
+    await page.ready();
     assert.deepEqual((await download(page, '#save-sjis')).bytes, first);
     await context.close();
   });
@@ -201,7 +201,7 @@ describe('the link and the command line', () => {
         assert.deepEqual(await read.phrases(page), last.phrases, fragment);
         const { page: reopened } = await openPage(session.browser, again, { context });
         assert.deepEqual((await download(reopened, '#save-sjis')).bytes, replay(starts), again);
-        assert.deepEqual(errors, []);
+        assert.deepEqual(await errors(), []);
         await context.close();
       }
     });
@@ -257,7 +257,6 @@ describe('the link and the command line', () => {
     await page.dblclick('#phrases li:nth-child(2)');
     const kept = await read.phrases(page);
     await page.reload();
-    await page.waitForSelector('html[data-ready]');
     assert.deepEqual(await read.phrases(page), kept);
     assert.deepEqual(await read.settings(page), ['77', '22', '1']);
 
@@ -265,7 +264,6 @@ describe('the link and the command line', () => {
     assert.deepEqual(await read.phrases(page), defaults);
     assert.deepEqual(await read.settings(page), ['60', '14', '3']);
     await page.reload();
-    await page.waitForSelector('html[data-ready]');
     assert.deepEqual(await read.phrases(page), defaults);
     await context.close();
   });

@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
+import { can } from './browser.mjs';
 import { engineWarning, kelpoDive, openPage, paste, read, start, useBrowserAndServer } from './support.mjs';
 
 const session = useBrowserAndServer();
@@ -15,19 +16,9 @@ async function caretIn(page, selector, value, at = value.length) {
   await page.$eval(selector, (box, n) => box.setSelectionRange(n, n), at);
 }
 
-// An input method's composition, as Chromium's DevTools protocol makes one:
-// each step shown uncommitted, then the last committed.
-async function compose(page, steps) {
-  const cdp = await page.context().newCDPSession(page);
-  const during = [];
-  for (const text of steps) {
-    await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
-    during.push(await page.$eval(':focus', (box) => box.value));
-  }
-  await cdp.send('Input.insertText', { text: steps.at(-1) });
-  await cdp.detach();
-  return during;
-}
+// An input method's composition (Chromium's driver makes one): each step
+// shown uncommitted, then the last committed.
+const compose = (page, steps) => page.compose(steps);
 
 describe('the number boxes', () => {
   test('typed keys: digits go in, anything else is refused with its reason, full-width digits become ASCII', async () => {
@@ -41,11 +32,13 @@ describe('the number boxes', () => {
       { value: '3', insert: 'abc', shown: '3', refused: 'abc' },
     ];
     for (const c of cases) {
+      // (WebKit's driver types one key at a time only.)
+      if (c.insert && !can.insertText) continue;
       await caretIn(page, '#height', c.value, c.at);
       if (c.keys) await page.keyboard.type(c.keys);
       // Several characters at once, as a phone keyboard's word or a dictation.
       else await page.keyboard.insertText(c.insert);
-      assert.equal(await page.inputValue('#height'), c.shown, JSON.stringify(c));
+      assert.equal(await page.value('#height'), c.shown, JSON.stringify(c));
       const said = await hint(page);
       if (c.refused === null) assert.equal(said, null, JSON.stringify(c));
       else assert.equal(said, `「${c.refused}」は入力できません。数字だけを入力できます。`, JSON.stringify(c));
@@ -59,47 +52,49 @@ describe('the number boxes', () => {
     assert.equal(await hint(page), null);
     // What went in is stored as shown.
     await page.reload();
-    await page.waitForSelector('html[data-ready]');
-    assert.equal(await page.inputValue('#height'), '30');
-    assert.equal(await page.getAttribute('#width', 'inputmode'), 'numeric');
-    assert.deepEqual(errors, []);
+    assert.equal(await page.value('#height'), '30');
+    assert.equal(await page.attribute('#width', 'inputmode'), 'numeric');
+    assert.deepEqual(await errors(), []);
     await context.close();
   });
 
-  test("an input method's full-width digits are left alone while composed and go in as ASCII, where the caret was", async () => {
-    const { context, page, errors } = await openPage(session.browser, session.server.url, { seconds: 1000 });
-    await caretIn(page, '#width', '');
-    assert.deepEqual(await compose(page, ['６', '６０']), ['６', '６０']);
-    assert.equal(await page.inputValue('#width'), '60');
-    assert.equal(await hint(page), null);
-    // In the middle of what the box holds: "14" with the caret after the 1.
-    await caretIn(page, '#height', '14', 1);
-    await compose(page, ['２']);
-    assert.equal(await page.inputValue('#height'), '124');
-    assert.equal(await page.$eval('#height', (box) => box.selectionStart), 2);
-    // A composed word is not a number: it does not go in, and the box says why.
-    await compose(page, ['あ', 'あい']);
-    assert.equal(await page.inputValue('#height'), '124');
-    assert.equal(await hint(page), '「あい」は入力できません。数字だけを入力できます。');
-    // Composed 60 dives as 60 does.
-    await paste(page, '#height', '14');
-    assert.equal(await start(page), null);
-    assert.deepEqual(
-      Buffer.from(await page.$eval('#output', (box) => box.value.replace(/\n/g, '\r\n'))),
-      kelpoDive(['--seed', '1000'], { encoding: 'utf-8' }).out,
-    );
-    assert.deepEqual(errors, []);
-    await context.close();
-  });
+  test(
+    "an input method's full-width digits are left alone while composed and go in as ASCII, where the caret was",
+    { skip: !can.ime && 'the driver makes no composition' },
+    async () => {
+      const { context, page, errors } = await openPage(session.browser, session.server.url, { seconds: 1000 });
+      await caretIn(page, '#width', '');
+      assert.deepEqual(await compose(page, ['６', '６０']), ['６', '６０']);
+      assert.equal(await page.value('#width'), '60');
+      assert.equal(await hint(page), null);
+      // In the middle of what the box holds: "14" with the caret after the 1.
+      await caretIn(page, '#height', '14', 1);
+      await compose(page, ['２']);
+      assert.equal(await page.value('#height'), '124');
+      assert.equal(await page.$eval('#height', (box) => box.selectionStart), 2);
+      // A composed word is not a number: it does not go in, and the box says why.
+      await compose(page, ['あ', 'あい']);
+      assert.equal(await page.value('#height'), '124');
+      assert.equal(await hint(page), '「あい」は入力できません。数字だけを入力できます。');
+      // Composed 60 dives as 60 does.
+      await paste(page, '#height', '14');
+      assert.equal(await start(page), null);
+      assert.deepEqual(
+        Buffer.from(await page.$eval('#output', (box) => box.value.replace(/\n/g, '\r\n'))),
+        kelpoDive(['--seed', '1000'], { encoding: 'utf-8' }).out,
+      );
+      assert.deepEqual(await errors(), []);
+      await context.close();
+    },
+  );
 
   test('pasted and stored texts are kept as they are, and the engine reads them as the dialog does', async () => {
     const { context, page } = await openPage(session.browser, session.server.url);
-    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: session.server.url });
     // A real paste, from the clipboard with the keyboard.
-    await page.evaluate(() => navigator.clipboard.writeText('６０'));
+    await page.copyToClipboard('６０');
     await caretIn(page, '#width', '');
     await page.keyboard.press('Control+V');
-    assert.equal(await page.inputValue('#width'), '６０');
+    assert.equal(await page.value('#width'), '６０');
     assert.equal(await start(page), engineWarning(['--width=６０']));
     await page.click('#warning-ok');
     // Stored by an earlier page, or by another tab.
@@ -110,7 +105,6 @@ describe('the number boxes', () => {
       ),
     );
     await page.reload();
-    await page.waitForSelector('html[data-ready]');
     assert.deepEqual(await read.settings(page), ['x60', '１４', '3']);
     assert.equal(await hint(page), null);
     await context.close();

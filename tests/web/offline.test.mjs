@@ -17,18 +17,31 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { after, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { chromium } from 'playwright-core';
 
 import { ICONS } from '../../web/tools/make-icons.mjs';
 import { startServer } from '../../web/tools/serve.mjs';
+import { can } from './browser.mjs';
+import { launchOptions } from './drivers/chromium.mjs';
 import { readPng } from './png.mjs';
-import { chromiumPath, download, kelpoDive, openPage, root, start, useBrowserAndServer, webDir } from './support.mjs';
+import { download, engine, kelpoDive, openPage, root, serve, start, useBrowserAndServer, webDir } from './support.mjs';
 
 const session = useBrowserAndServer();
 const scratch = mkdtempSync(join(tmpdir(), 'kelpo-offline-'));
 after(() => rmSync(scratch, { recursive: true, force: true }));
 
-const ready = (page) => page.waitForSelector('html[data-ready]');
+// The tests that use no browser, or only Chromium's own tools, run in the
+// Chromium pass alone.
+const chromiumOnly = engine !== 'chromium' && 'once, in the Chromium pass';
+const noBrowser = engine !== 'chromium' && 'no browser: once, in the Chromium pass';
+
+// The network gone: the driver's switch where it has one, else the server
+// stopped (it was the test's own).
+async function goOffline(context, server) {
+  if (can.offline) await context.setOffline(true);
+  else await server.close();
+}
 
 // Waits until the worker controls the page and its cache holds every file.
 async function kept(page) {
@@ -58,16 +71,16 @@ const cachedFiles = (page) =>
   });
 
 describe('installable', () => {
-  test("Chromium finds no installability error; the manifest is the page's", async () => {
-    const context = await chromium.launchPersistentContext(join(scratch, 'profile'), {
-      executablePath: chromiumPath(),
-      args: ['--disable-gpu', '--no-first-run'],
-    });
+  test("Chromium finds no installability error; the manifest is the page's", { skip: chromiumOnly }, async () => {
+    const context = await chromium.launchPersistentContext(join(scratch, 'profile'), launchOptions());
     try {
       const page = await context.newPage();
       await page.goto(session.server.url);
-      await ready(page);
-      await kept(page);
+      await page.waitForSelector('html[data-ready]');
+      await page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        while (!navigator.serviceWorker.controller) await new Promise((r) => setTimeout(r, 25));
+      });
       const cdp = await context.newCDPSession(page);
       const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
       assert.deepEqual(installabilityErrors, []);
@@ -91,63 +104,73 @@ describe('installable', () => {
     }
   });
 
-  test("the icons, the tab's in both pages too, are the program icon's pixel map, scaled by whole pixels", () => {
-    const map = readFileSync(join(root, 'app/res/kelpo_icon.txt'), 'utf8').split('\n');
-    const rows = map.slice(map.indexOf('image 32') + 1, map.indexOf('image 32') + 33);
-    const colours = { '.': null, '#': [0, 0, 0, 255], w: [255, 255, 255, 255], r: [255, 0, 0, 255] };
-    const tabIcon = (file) => {
-      const link = /<link rel="icon" href="data:image\/png;base64,([^"]+)" sizes="32x32">/.exec(
-        readFileSync(join(webDir, file), 'utf8'),
-      );
-      assert.ok(link, `${file} has no tab icon`);
-      return Buffer.from(link[1], 'base64');
-    };
-    const icons = [
-      ...ICONS.map((icon) => ({ ...icon, bytes: readFileSync(join(webDir, icon.name)) })),
-      ...['index.html', 'kelpo.html'].map((file) => ({ name: `${file}'s tab icon`, size: 32, bytes: tabIcon(file) })),
-    ];
-    for (const { name, size, maskable, bytes } of icons) {
-      const png = readPng(bytes);
-      assert.deepEqual([png.width, png.height], [size, size], name);
-      // Where the design lies: its first and last rows and columns hold ink.
-      let [left, top, right, bottom] = [size, size, -1, -1];
-      const ground = maskable ? [255, 255, 255, 255] : null;
-      for (let y = 0; y < size; ++y) {
-        for (let x = 0; x < size; ++x) {
-          const p = png.pixel(x, y);
-          const isGround = ground ? p.join() === ground.join() : p[3] === 0;
-          if (!isGround)
-            [left, top, right, bottom] = [Math.min(left, x), Math.min(top, y), Math.max(right, x), Math.max(bottom, y)];
-          if (!ground) assert.ok(p[3] === 0 || p[3] === 255, `${name} (${x}, ${y}) half transparent`);
-        }
-      }
-      const scale = (right - left + 1) / 32;
-      assert.ok(Number.isInteger(scale) && scale === (bottom - top + 1) / 32, `${name} scale ${scale}`);
-      if (!maskable) assert.equal(scale, size / 32, name);
-      // Maskable: the design keeps inside the middle circle of 80 %.
-      if (maskable) {
-        const reach = Math.hypot(
-          Math.max(size / 2 - left, right + 1 - size / 2),
-          Math.max(size / 2 - top, bottom + 1 - size / 2),
+  test(
+    "the icons, the tab's in both pages too, are the program icon's pixel map, scaled by whole pixels",
+    { skip: noBrowser },
+    () => {
+      const map = readFileSync(join(root, 'app/res/kelpo_icon.txt'), 'utf8').split('\n');
+      const rows = map.slice(map.indexOf('image 32') + 1, map.indexOf('image 32') + 33);
+      const colours = { '.': null, '#': [0, 0, 0, 255], w: [255, 255, 255, 255], r: [255, 0, 0, 255] };
+      const tabIcon = (file) => {
+        const link = /<link rel="icon" href="data:image\/png;base64,([^"]+)" sizes="32x32">/.exec(
+          readFileSync(join(webDir, file), 'utf8'),
         );
-        assert.ok(reach <= 0.4 * size, `${name} reaches ${reach}`);
-      }
-      const wrong = [];
-      for (let y = top; y <= bottom; ++y) {
-        for (let x = left; x <= right; ++x) {
-          const expected = colours[rows[Math.floor((y - top) / scale)][Math.floor((x - left) / scale)]] ?? ground;
-          const p = png.pixel(x, y);
-          if (expected ? p.join() !== expected.join() : p[3] !== 0) wrong.push(`(${x}, ${y})`);
+        assert.ok(link, `${file} has no tab icon`);
+        return Buffer.from(link[1], 'base64');
+      };
+      const icons = [
+        ...ICONS.map((icon) => ({ ...icon, bytes: readFileSync(join(webDir, icon.name)) })),
+        ...['index.html', 'kelpo.html'].map((file) => ({ name: `${file}'s tab icon`, size: 32, bytes: tabIcon(file) })),
+      ];
+      for (const { name, size, maskable, bytes } of icons) {
+        const png = readPng(bytes);
+        assert.deepEqual([png.width, png.height], [size, size], name);
+        // Where the design lies: its first and last rows and columns hold ink.
+        let [left, top, right, bottom] = [size, size, -1, -1];
+        const ground = maskable ? [255, 255, 255, 255] : null;
+        for (let y = 0; y < size; ++y) {
+          for (let x = 0; x < size; ++x) {
+            const p = png.pixel(x, y);
+            const isGround = ground ? p.join() === ground.join() : p[3] === 0;
+            if (!isGround)
+              [left, top, right, bottom] = [
+                Math.min(left, x),
+                Math.min(top, y),
+                Math.max(right, x),
+                Math.max(bottom, y),
+              ];
+            if (!ground) assert.ok(p[3] === 0 || p[3] === 255, `${name} (${x}, ${y}) half transparent`);
+          }
         }
+        const scale = (right - left + 1) / 32;
+        assert.ok(Number.isInteger(scale) && scale === (bottom - top + 1) / 32, `${name} scale ${scale}`);
+        if (!maskable) assert.equal(scale, size / 32, name);
+        // Maskable: the design keeps inside the middle circle of 80 %.
+        if (maskable) {
+          const reach = Math.hypot(
+            Math.max(size / 2 - left, right + 1 - size / 2),
+            Math.max(size / 2 - top, bottom + 1 - size / 2),
+          );
+          assert.ok(reach <= 0.4 * size, `${name} reaches ${reach}`);
+        }
+        const wrong = [];
+        for (let y = top; y <= bottom; ++y) {
+          for (let x = left; x <= right; ++x) {
+            const expected = colours[rows[Math.floor((y - top) / scale)][Math.floor((x - left) / scale)]] ?? ground;
+            const p = png.pixel(x, y);
+            if (expected ? p.join() !== expected.join() : p[3] !== 0) wrong.push(`(${x}, ${y})`);
+          }
+        }
+        assert.deepEqual(wrong.slice(0, 5), [], name);
       }
-      assert.deepEqual(wrong.slice(0, 5), [], name);
-    }
-  });
+    },
+  );
 });
 
 describe('offline', () => {
   test('after one visit the page reloads and dives with the network gone, links too', async () => {
-    const { context, page, errors } = await openPage(session.browser, session.server.url, { seconds: 1000 });
+    const server = await serve();
+    const { context, page, errors } = await openPage(session.browser, server.url, { seconds: 1000 });
     assert.equal((await kept(page)).length, 1);
     const wanted = Object.keys(buildOf(webDir).files).sort();
     const cached = Object.keys(await cachedFiles(page))
@@ -155,10 +178,10 @@ describe('offline', () => {
       .sort();
     assert.deepEqual(cached, wanted);
     assert.equal(await start(page), null);
-    await page.waitForFunction(() => !document.getElementById('share').hidden);
-    const link = await page.getAttribute('#dive-link', 'href');
+    await page.waitFor(() => !document.getElementById('share').hidden);
+    const link = await page.attribute('#dive-link', 'href');
 
-    await context.setOffline(true);
+    await goOffline(context, server);
     // The network is gone: what the worker does not keep cannot be had.
     assert.equal(
       await page.evaluate(() =>
@@ -169,25 +192,30 @@ describe('offline', () => {
       ),
       'failed',
     );
-    for (const address of [session.server.url, session.server.url + 'index.html?from=home-screen']) {
+    for (const address of [server.url, server.url + 'index.html?from=home-screen']) {
       await page.goto(address);
-      await ready(page);
       assert.equal(await start(page), null, address);
       assert.deepEqual((await download(page, '#save-sjis')).bytes, kelpoDive(['--seed', '1000']).out, address);
     }
     const tab = await context.newPage();
     await tab.goto(link);
-    await ready(tab);
     assert.deepEqual((await download(tab, '#save-sjis')).bytes, kelpoDive(['--seed', '1000']).out);
-    assert.deepEqual(errors, []);
+    assert.deepEqual(await errors(), []);
     await context.close();
   });
 
   test('a page that was never visited does not open offline', async () => {
+    const server = await serve();
     const context = await session.browser.newContext();
     const page = await context.newPage();
-    await context.setOffline(true);
-    await assert.rejects(page.goto(session.server.url), /ERR_INTERNET_DISCONNECTED/);
+    await goOffline(context, server);
+    // Chromium and Firefox fail the navigation; WebKit shows its own error page.
+    const failed = await page.goto(server.url, { ready: false }).then(
+      () => null,
+      (error) => error.message,
+    );
+    if (can.offline) assert.match(failed, /ERR_INTERNET_DISCONNECTED|NS_ERROR_OFFLINE/);
+    assert.equal(await page.evaluate(() => document.getElementById('start')).catch(() => null), null);
     await context.close();
   });
 });
@@ -219,12 +247,16 @@ describe('a new build', () => {
   test('replaces every file the old one kept, deletes its cache, and old links still open', async () => {
     const first = build('7.0.0');
     const { server, url } = await startServer(site);
+    const stop = () => {
+      server.closeAllConnections();
+      server.close();
+    };
     try {
       const { context, page } = await openPage(session.browser, url, { seconds: 1000 });
       await kept(page);
       assert.equal(await start(page), null);
-      await page.waitForFunction(() => !document.getElementById('share').hidden);
-      const link = await page.getAttribute('#dive-link', 'href');
+      await page.waitFor(() => !document.getElementById('share').hidden);
+      const link = await page.attribute('#dive-link', 'href');
       const dive = (await download(page, '#save-sjis')).bytes;
 
       // Every kind of file changes: the page, a script, the style, an icon.
@@ -255,19 +287,17 @@ describe('a new build', () => {
         );
       // The next visit still shows the old build, whole, and fetches the new one.
       await page.reload();
-      await ready(page);
       assert.equal(await styled(page), false);
       const names = (keys) => keys.map((k) => k.split(' ').at(-1));
       let now = [];
       for (let i = 0; i < 300 && now.join() !== second.version; ++i) {
-        await page.waitForTimeout(50);
+        await sleep(50);
         now = names(await page.evaluate(() => caches.keys()));
       }
       assert.deepEqual(now, [second.version]);
 
       // The one after shows the new build; the cache holds exactly its files.
       await page.reload();
-      await ready(page);
       assert.equal(await styled(page), true);
       const cached = Object.entries(await cachedFiles(page)).map(([key, bytes]) => [...key.split('|'), bytes]);
       assert.deepEqual(names([...new Set(cached.map(([cache]) => cache))]), [second.version]);
@@ -277,15 +307,14 @@ describe('a new build', () => {
       );
 
       // A link made with the old build opens, offline too, on the new one.
-      await context.setOffline(true);
+      await goOffline(context, { close: stop });
       const tab = await context.newPage();
       await tab.goto(link);
-      await ready(tab);
       assert.equal(await styled(tab), true);
       assert.deepEqual((await download(tab, '#save-sjis')).bytes, dive);
       await context.close();
     } finally {
-      server.close();
+      stop();
     }
   });
 
@@ -306,14 +335,14 @@ describe('a new build', () => {
       });
       assert.deepEqual(state, { active: false, caches: [] });
       assert.equal(await start(page), null);
-      assert.deepEqual(errors, []);
+      assert.deepEqual(await errors(), []);
       await context.close();
     } finally {
       server.close();
     }
   });
 
-  test('the same sources give the same files, byte for byte', () => {
+  test('the same sources give the same files, byte for byte', { skip: noBrowser }, () => {
     const a = join(scratch, 'again-a');
     const b = join(scratch, 'again-b');
     for (const out of [a, b]) {
@@ -372,17 +401,21 @@ describe('a static host that sends no headers, the page in a folder', () => {
         script.textContent = 'window.injected = true';
         document.head.append(script);
       });
-      await page.waitForFunction(() => window.violations.length > 0);
-      assert.deepEqual(await page.evaluate(() => [window.injected, window.violations]), [
-        undefined,
+      await page.waitFor(() => window.violations.length > 0);
+      assert.deepEqual(await page.evaluate(() => [typeof window.injected, window.violations]), [
+        'undefined',
         ['script-src-elem'],
       ]);
       assert.match((await page.evaluate(() => caches.keys())).join(), /^kelpo \/kelpo\/ /);
-      await context.setOffline(true);
+      await goOffline(context, {
+        close: () => {
+          server.closeAllConnections();
+          server.close();
+        },
+      });
       await page.goto(url);
-      await ready(page);
       assert.equal(await start(page), null);
-      assert.deepEqual(errors, []);
+      assert.deepEqual(await errors(), []);
       await context.close();
     } finally {
       server.close();

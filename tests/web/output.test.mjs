@@ -8,8 +8,8 @@ import { download, kelpoDive, openPage, setSettings, shareReady, start, useBrows
 
 const session = useBrowserAndServer();
 
-const status = (page) => page.textContent('#status');
-const said = (page) => page.waitForFunction(() => document.getElementById('status').textContent !== '');
+const status = (page) => page.text('#status');
+const said = (page) => page.waitFor(() => document.getElementById('status').textContent !== '');
 
 describe('beside the dive', () => {
   test('a line in the status line goes when what it spoke of changes', async () => {
@@ -32,19 +32,16 @@ describe('beside the dive', () => {
     assert.equal(await status(page), '初期設定に戻しました。');
     await page.type('#breakage', '1');
     assert.equal(await status(page), '');
-    assert.deepEqual(errors, []);
+    assert.deepEqual(await errors(), []);
     await context.close();
   });
 
   test("the dive's lines and Shift-JIS bytes are those of the saved file, edited too", async () => {
     const { context, page } = await openPage(session.browser, session.server.url, { seconds: 1000 });
-    assert.equal(await page.isVisible('#output-size'), false);
+    assert.equal(await page.visible('#output-size'), false);
     assert.equal(await start(page), null);
     const dive = kelpoDive(['--seed', '1000']).out;
-    assert.equal(
-      await page.textContent('#output-size'),
-      `14 行、${dive.length.toLocaleString('ja-JP')} バイト（Shift-JIS）`,
-    );
+    assert.equal(await page.text('#output-size'), `14 行、${dive.length.toLocaleString('ja-JP')} バイト（Shift-JIS）`);
     // Edits: a full-width character, a character outside the code page (one
     // byte, "?"), a last line without its line break, three lines of text.
     const edits = [
@@ -66,13 +63,13 @@ describe('beside the dive', () => {
       );
       const saved = (await download(page, '#save-sjis')).bytes;
       assert.equal(
-        await page.textContent('#output-size'),
+        await page.text('#output-size'),
         `${edit.lines} 行、${saved.length.toLocaleString('ja-JP')} バイト（Shift-JIS）`,
         JSON.stringify(edit),
       );
     }
     await page.click('#clear');
-    assert.equal(await page.isVisible('#output-size'), false);
+    assert.equal(await page.visible('#output-size'), false);
     await context.close();
   });
 
@@ -113,12 +110,12 @@ describe('beside the dive', () => {
       const { context, page } = await openPage(session.browser, session.server.url, { viewport, seconds: 1000 });
       assert.equal(await start(page), null);
       await shareReady(page);
-      assert.equal(await page.isVisible('#command-box summary'), true);
-      assert.match(await page.textContent('#command-box summary'), /kelpo-dive のコマンド/);
-      assert.equal(await page.isVisible('#command'), false, `${viewport.width}: folded`);
+      assert.equal(await page.visible('#command-box summary'), true);
+      assert.match(await page.text('#command-box summary'), /kelpo-dive のコマンド/);
+      assert.equal(await page.visible('#command'), false, `${viewport.width}: folded`);
       await page.click('#command-box summary');
-      assert.equal(await page.isVisible('#command'), true, `${viewport.width}: unfolded`);
-      assert.equal(await page.inputValue('#command'), 'kelpo-dive --seed 1000');
+      assert.equal(await page.visible('#command'), true, `${viewport.width}: unfolded`);
+      assert.equal(await page.value('#command'), 'kelpo-dive --seed 1000');
       await context.close();
     }
   });
@@ -126,7 +123,7 @@ describe('beside the dive', () => {
   test("saved files are named by the dive's local date and time", async () => {
     // 2026-12-19 14:15:59 in Tokyo.
     const seconds = Date.UTC(2026, 11, 19, 5, 15, 59) / 1000;
-    const context = await session.browser.newContext({ acceptDownloads: true, timezoneId: 'Asia/Tokyo' });
+    const context = await session.browser.newContext({ timezone: 'Asia/Tokyo' });
     const { page } = await openPage(session.browser, session.server.url, { seconds, context });
     assert.equal(await start(page), null);
     const names = [];
@@ -148,7 +145,7 @@ describe('beside the dive', () => {
       if (where === 'served') assert.equal(note, null);
       else assert.equal(note, 'このリンクはこの端末のファイル kelpo.html を開くので、この端末でしか開けません。');
       // The link still goes to this page.
-      assert.ok((await page.getAttribute('#dive-link', 'href')).startsWith(page.url().split('#')[0] + '#'));
+      assert.ok((await page.attribute('#dive-link', 'href')).startsWith((await page.url()).split('#')[0] + '#'));
       await context.close();
     });
   }

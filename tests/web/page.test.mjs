@@ -6,15 +6,19 @@ import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import { POLICY } from '../../web/tools/policy.mjs';
+import { can } from './browser.mjs';
 import {
   download,
+  engine,
   loadPhrases,
   openPage,
   read,
   root,
   scriptModules,
+  serveThrough,
   setPhrases,
   setSettings,
+  shareReady,
   start,
   useBrowserAndServer,
   webDir,
@@ -45,9 +49,7 @@ async function useEverything(page) {
 describe('the page itself', () => {
   for (const [where, url] of session.targets) {
     test(`reaches no other origin and breaks no rule of its policy, page ${where}`, async () => {
-      const context = await session.browser.newContext({ acceptDownloads: true });
-      const requests = [];
-      context.on('request', (request) => requests.push(request.url()));
+      const context = await session.browser.newContext();
       await context.addInitScript(() => {
         window.violations = [];
         document.addEventListener('securitypolicyviolation', (event) =>
@@ -55,19 +57,21 @@ describe('the page itself', () => {
         );
       });
       const { page } = await openPage(session.browser, url(), { context });
-      const messages = [];
-      page.on('console', (message) => messages.push(message.text()));
+      // Every request where the driver sees them, else what each document loaded.
+      const loaded = () => page.evaluate(() => performance.getEntriesByType('resource').map((entry) => entry.name));
       await useEverything(page);
-      const link = await page.getAttribute('#dive-link', 'href');
+      const violations = await page.evaluate(() => window.violations);
+      const resources = await loaded();
+      const link = await page.attribute('#dive-link', 'href');
       await page.goto(link);
-      await page.waitForSelector('html[data-ready]');
 
       const own = where === 'served' ? session.server.url : 'file://';
+      const requests = context.requests() ?? [...resources, ...(await loaded())];
       const foreign = requests.filter((u) => !u.startsWith(own) && !/^(data|blob):/.test(u));
       assert.deepEqual(foreign, []);
-      assert.deepEqual(await page.evaluate(() => window.violations), []);
+      assert.deepEqual([...violations, ...(await page.evaluate(() => window.violations))], []);
       assert.deepEqual(
-        messages.filter((m) => /Content.Security.Policy/i.test(m)),
+        page.messages().filter((m) => /Content.Security.Policy/i.test(m)),
         [],
       );
       await context.close();
@@ -118,43 +122,46 @@ describe('the page itself', () => {
           (selector) => document.querySelector(selector)?.checkVisibility() ?? null,
         ),
       );
-    // The module held back: nothing of the form yet, then all of it.
-    const waiting = await session.browser.newContext();
+    // The module held back (by a server in front of the page's): nothing of
+    // the form yet, then all of it.
     let release;
     const held = new Promise((done) => {
       release = done;
     });
-    await waiting.route('**/kelpo.wasm', async (route) => {
-      await held;
-      await route.continue();
-    });
+    const holding = await serveThrough(session.server.url, (path) => (path === '/kelpo.wasm' ? held : null));
+    const waiting = await session.browser.newContext();
     const page = await waiting.newPage();
-    await page.goto(session.server.url, { waitUntil: 'domcontentloaded' });
+    await page.goto(holding.url, { ready: false });
+    await page.waitFor(() => document.readyState !== 'loading');
     assert.deepEqual(await shown(page), [null, false, false, false]);
     release();
-    await page.waitForSelector('html[data-ready]');
+    await page.ready();
     assert.deepEqual(await shown(page), [null, true, true, true]);
-    assert.notEqual(await page.textContent('#start'), '');
+    assert.notEqual(await page.text('#start'), '');
     await waiting.close();
+    await holding.close();
 
-    const off = await session.browser.newContext({ javaScriptEnabled: false });
-    const still = await off.newPage();
-    await still.goto(session.server.url);
-    assert.deepEqual(
-      await still.evaluate(() => [
-        document.querySelector('noscript p')?.checkVisibility(),
-        document.querySelector('main').checkVisibility(),
-      ]),
-      [true, false],
-    );
-    await off.close();
+    if (can.scriptsOff) {
+      const off = await session.browser.newContext({ scriptsOff: true });
+      const still = await off.newPage();
+      await still.goto(session.server.url, { ready: false });
+      assert.deepEqual(
+        await still.evaluate(() => [
+          document.querySelector('noscript p')?.checkVisibility(),
+          document.querySelector('main').checkVisibility(),
+        ]),
+        [true, false],
+      );
+      await off.close();
+    }
 
-    const failing = await session.browser.newContext();
-    await failing.route('**/kelpo.wasm', (route) => route.fulfill({ status: 404 }));
-    const broken = await failing.newPage();
-    await broken.goto(session.server.url);
-    await broken.waitForSelector('#status:has-text("kelpo を読み込めませんでした")');
+    const failing = await serveThrough(session.server.url, (path) => (path === '/kelpo.wasm' ? 404 : null));
+    const context = await session.browser.newContext();
+    const broken = await context.newPage();
+    await broken.goto(failing.url, { ready: false });
+    await broken.waitFor(() => document.getElementById('status')?.textContent.includes('kelpo を読み込めませんでした'));
     assert.deepEqual((await shown(broken)).slice(1), [true, true, true]);
+    await context.close();
     await failing.close();
   });
 
@@ -163,15 +170,15 @@ describe('the page itself', () => {
     const phrases = ['<img src=x id=injected>', '<b>太字</b>', '&amp;', '  二つの空白'];
     await setPhrases(page, phrases);
     assert.deepEqual(await read.phrases(page), phrases);
-    assert.equal(await page.$('#injected'), null);
-    assert.equal(await page.$('#phrases b'), null);
+    assert.equal(await page.exists('#injected'), false);
+    assert.equal(await page.exists('#phrases b'), false);
     await setSettings(page, ['60', '30', '0']);
     assert.equal(await start(page), null);
     assert.match(await read.output(page), /太/);
-    assert.equal(await page.$('#output *'), null);
+    assert.equal(await page.exists('#output *'), false);
     await page.fill('#output', '<img src=y id=injected2>');
     await page.click('#help');
-    assert.equal(await page.$('#injected2'), null);
+    assert.equal(await page.exists('#injected2'), false);
     await context.close();
   });
 
@@ -179,13 +186,13 @@ describe('the page itself', () => {
     test(`at ${width} px the page does not scroll sideways; the dive does`, async () => {
       const { context, page } = await openPage(session.browser, session.server.url, {
         viewport: { width, height: 900 },
-        hasTouch: width === 360,
+        touch: width === 360,
         seconds: 1000,
       });
       await setSettings(page, ['100', '30', '3']);
       await loadPhrases(page, [...(await read.phrases(page)), 'ドリキャスにしておけばよかった'.repeat(3)]);
       assert.equal(await start(page), null);
-      await page.waitForFunction(() => !document.getElementById('share').hidden);
+      await page.waitFor(() => !document.getElementById('share').hidden);
       const layout = await page.evaluate(() => {
         const output = document.getElementById('output');
         const style = getComputedStyle(output);
@@ -205,14 +212,15 @@ describe('the page itself', () => {
         };
       });
       assert.ok(layout.page[0] <= layout.page[1], `page ${layout.page}`);
-      assert.match(layout.font, /^"MS PGothic", "ＭＳ Ｐゴシック", Monapo, IPAPGothic/);
+      // (Firefox quotes every name of the list, the others only where needed.)
+      assert.match(layout.font.replace(/"/g, ''), /^MS PGothic, ＭＳ Ｐゴシック, Monapo, IPAPGothic/);
       assert.deepEqual([layout.size, layout.line, layout.space], ['16px', '18px', 'pre']);
       // On a phone a 100-column dive scrolls inside its box; a desktop shows it whole.
       assert.equal(layout.output[0] > layout.output[1], width === 360, `output ${layout.output}`);
       assert.equal(layout.columns, width === 360 ? 1 : 2);
       if (width === 360) assert.deepEqual(layout.small, [], 'touch targets below 44 px');
       mkdirSync(screenshotDir, { recursive: true });
-      await page.screenshot({ path: join(screenshotDir, `page-${width}.png`), fullPage: true });
+      await page.screenshot(join(screenshotDir, `page-${engine}-${width}.png`));
       await context.close();
     });
   }
@@ -242,20 +250,20 @@ describe('the page itself', () => {
     ]) {
       const { context, page } = await openPage(session.browser, session.server.url, {
         viewport: { width, height },
-        hasTouch: width === 360,
+        touch: width === 360,
       });
       assert.equal(await inView(page, '#start'), true, `${width}: start button`);
       assert.equal(await start(page), null);
       // The press shows its dive: on a phone the box is below the first screen.
       assert.equal(await inView(page, '#output'), true, `${width}: the dive after its start`);
       // 60 columns: wider than a phone's box, narrower than a desktop's.
-      assert.equal(await page.isVisible('#output-more'), width === 360, `${width}: overflow sign`);
+      assert.equal(await page.visible('#output-more'), width === 360, `${width}: overflow sign`);
       if (width === 360) {
         await page.$eval('#output', (box) => {
           box.scrollLeft = box.scrollWidth;
           box.dispatchEvent(new Event('scroll'));
         });
-        await page.waitForSelector('#output-more', { state: 'hidden' });
+        await page.waitFor(() => document.getElementById('output-more').hidden);
       }
       for (const [id, value] of [
         ['width', '1'],
@@ -278,6 +286,48 @@ describe('the page itself', () => {
     }
   });
 
+  test('at 360 px every control Tab reaches comes into view above the start button', async () => {
+    const { context, page } = await openPage(session.browser, session.server.url, {
+      viewport: { width: 360, height: 740 },
+      touch: true,
+    });
+    // A dive on show: its link, command line and output box are there to reach.
+    assert.equal(await start(page), null);
+    await shareReady(page);
+    // From the first control of the page on, until the focus leaves the page or comes round.
+    await page.evaluate(() => {
+      scrollTo(0, 0);
+      const controls = document.querySelectorAll('input, textarea, button, a[href], [tabindex="0"]');
+      [...controls].find((e) => e.checkVisibility()).focus();
+    });
+    const reached = [await read.focus(page)];
+    const hidden = [];
+    for (let i = 0; i < 100; ++i) {
+      await page.keyboard.press('Tab');
+      const at = await page.evaluate(() => {
+        const e = document.activeElement;
+        if (!e || e === document.body) return null;
+        const r = e.getBoundingClientRect();
+        const bar = document.getElementById('start').getBoundingClientRect();
+        const name = e.id || e.getAttribute('href') || e.tagName;
+        const seen = r.top >= 0 && r.bottom <= innerHeight && (e.id === 'start' || r.bottom <= bar.top);
+        return {
+          name,
+          seen,
+          where: `${Math.round(r.top)}-${Math.round(r.bottom)} of ${innerHeight}, bar at ${bar.top}`,
+        };
+      });
+      if (at === null || reached.includes(at.name)) break;
+      reached.push(at.name);
+      if (!at.seen) hidden.push(`${at.name} ${at.where}`);
+    }
+    for (const id of ['phrase-input', 'phrases', 'width', 'start', 'output', 'command', 'dive-link']) {
+      assert.ok(reached.includes(id), `Tab never reached ${id}: ${reached.join(' ')}`);
+    }
+    assert.deepEqual(hidden, []);
+    await context.close();
+  });
+
   test('the warning box is a modal dialog that takes the focus and gives it back', async () => {
     const { context, page } = await openPage(session.browser, session.server.url);
     await page.focus('#help');
@@ -288,7 +338,21 @@ describe('the page itself', () => {
     });
     assert.deepEqual(box, { open: true, modal: true, focus: 'warning-ok' });
     // Modal: the page behind takes no click.
-    await assert.rejects(page.click('#clear', { timeout: 500 }));
+    const clear = await page.$eval('#clear', (e) => {
+      const r = e.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    });
+    const listed = await read.phrases(page);
+    await page.mouse.click(clear.x, clear.y);
+    assert.deepEqual(await read.phrases(page), listed);
+    assert.deepEqual(
+      await page.evaluate(() => [
+        document.getElementById('warning').open,
+        document.activeElement.closest('#warning') !== null,
+      ]),
+      [true, true],
+    );
+    await page.focus('#warning-ok');
     await page.keyboard.press('Enter');
     assert.equal(await read.warning(page), null);
     assert.equal(await read.focus(page), 'help');

@@ -2,7 +2,9 @@
 // and the share sheet where the browser has one.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
 
+import { can } from './browser.mjs';
 import { readPng } from './png.mjs';
 import { download, kelpoDive, openPage, setSettings, start, useBrowserAndServer } from './support.mjs';
 
@@ -77,7 +79,7 @@ for (const [where, url] of session.targets) {
       ]) {
         assert.deepEqual(png.pixel(x, y), [255, 255, 255, 255]);
       }
-      assert.deepEqual(errors, []);
+      assert.deepEqual(await errors(), []);
       await context.close();
     });
   });
@@ -122,6 +124,9 @@ describe('the picture follows the dive', () => {
   });
 });
 
+// The stand-in must be in place before the page's own scripts run.
+const noStandIn = !can.scriptsFirst && "the driver runs no script before the page's own";
+
 describe('the share sheet', () => {
   // A stand-in for the system's sheet: it records what it was handed.
   async function withSheet(context, { files, failure }) {
@@ -154,10 +159,10 @@ describe('the share sheet', () => {
     );
   }
 
-  test('without a sheet there is no share button', async () => {
+  test('the share button is there only where the browser has a sheet', async () => {
     const { context, page } = await openPage(session.browser, session.server.url);
-    assert.equal(await page.evaluate(() => typeof navigator.share), 'undefined');
-    assert.equal(await page.isVisible('#share-sheet'), false);
+    const sheet = await page.evaluate(() => typeof navigator.share === 'function');
+    assert.equal(await page.visible('#share-sheet'), sheet);
     await context.close();
   });
 
@@ -175,21 +180,21 @@ describe('the share sheet', () => {
     },
   ];
   for (const c of cases) {
-    test(c.name, async () => {
-      const context = await session.browser.newContext({ acceptDownloads: true });
+    test(c.name, { skip: noStandIn }, async () => {
+      const context = await session.browser.newContext();
       await withSheet(context, c);
       const { page, errors } = await openPage(session.browser, session.server.url, { seconds: 1000, context });
-      assert.equal(await page.isVisible('#share-sheet'), true);
+      assert.equal(await page.visible('#share-sheet'), true);
       await page.click('#share-sheet');
-      assert.equal(await page.textContent('#status'), '共有するダイブがありません。');
+      assert.equal(await page.text('#status'), '共有するダイブがありません。');
       // The line spoke of no dive: a dive takes it away.
       assert.equal(await start(page), null);
-      assert.equal(await page.textContent('#status'), '');
+      assert.equal(await page.text('#status'), '');
       // A line about an earlier action goes when the sheet is opened.
       await page.click('#copy');
-      await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+      await page.waitFor(() => document.getElementById('status').textContent !== '');
       await page.click('#share-sheet');
-      await page.waitForFunction(() => window.shared.length === 1);
+      await page.waitFor(() => window.shared.length === 1);
       const [entry] = await page.evaluate(() => window.shared);
       assert.deepEqual(entry.keys, c.sent);
       assert.equal(entry.text, kelpoDive(['--seed', '1000'], { encoding: 'utf-8' }).out.toString('utf8'));
@@ -201,9 +206,9 @@ describe('the share sheet', () => {
         assert.deepEqual(Buffer.from(entry.files[0].bytes), saved.bytes);
         readPng(saved.bytes);
       }
-      await page.waitForTimeout(100);
-      assert.equal(await page.textContent('#status'), c.status ?? '');
-      assert.deepEqual(errors, []);
+      await sleep(100);
+      assert.equal(await page.text('#status'), c.status ?? '');
+      assert.deepEqual(await errors(), []);
       await context.close();
     });
   }

@@ -17,12 +17,13 @@ const NAMES = ['width', 'height', 'breakage'];
 const formOf = (settings, phrases) =>
   JSON.stringify({ version: 2, settings: Object.fromEntries(settings.map((t, i) => [NAMES[i], t])), phrases });
 
-// A context whose storage holds these items before the page first opens.
+// A context whose storage holds these items before the page first opens
+// (written from a tab on an address of the same origin that is no page).
 async function contextWith(items) {
-  const context = await session.browser.newContext({ acceptDownloads: true });
-  await context.addInitScript((entries) => {
-    if (sessionStorage.getItem('seeded')) return;
-    sessionStorage.setItem('seeded', '1');
+  const context = await session.browser.newContext();
+  const tab = await context.newPage();
+  await tab.goto(session.server.url + 'no-page-here', { ready: false });
+  await tab.evaluate((entries) => {
     for (const [key, value] of entries) localStorage.setItem(key, value);
   }, Object.entries(items));
   return context;
@@ -51,18 +52,17 @@ describe('the form in storage', () => {
       const { page } = await openPage(session.browser, session.server.url, { context });
       assert.deepEqual(await read.settings(page), ['60', '14', '3'], text);
       assert.match(
-        await page.textContent('#notice-storage'),
+        await page.text('#notice-storage'),
         /読めなかったので初期設定で開きました.*kelpo\.form\.unreadable\.2/,
       );
-      assert.equal(await page.isVisible('#notice-storage'), true);
+      assert.equal(await page.visible('#notice-storage'), true);
       await add(page, '新しい');
       assert.equal(await stored(page, 'kelpo.form.unreadable.2'), text);
       assert.equal(await stored(page, 'kelpo.form.unreadable'), 'older');
       assert.equal(JSON.parse(await stored(page)).phrases[0], '新しい');
       // Opened again, the new form reads and nothing is kept twice.
       await page.reload();
-      await page.waitForSelector('html[data-ready]');
-      assert.equal(await page.isVisible('#notice-storage'), false);
+      assert.equal(await page.visible('#notice-storage'), false);
       assert.equal(await stored(page, 'kelpo.form.unreadable.3'), null);
       await context.close();
     }
@@ -79,12 +79,11 @@ describe('the form in storage', () => {
       const { page } = await openPage(session.browser, session.server.url, { context });
       assert.deepEqual(await read.settings(page), form.settings, form.text);
       assert.deepEqual(await read.phrases(page), form.phrases, form.text);
-      assert.equal(await page.isVisible('#notice-storage'), false);
+      assert.equal(await page.visible('#notice-storage'), false);
       // Saved again in today's form, which opens the same.
       await add(page, '新しい');
       assert.equal(JSON.parse(await stored(page)).version, 2);
       await page.reload();
-      await page.waitForSelector('html[data-ready]');
       assert.deepEqual(await read.settings(page), form.settings);
       assert.deepEqual(await read.phrases(page), ['新しい', ...form.phrases]);
       await context.close();
@@ -103,7 +102,7 @@ describe('the form in storage', () => {
       const { page } = await openPage(session.browser, session.server.url, { context });
       assert.deepEqual(await read.settings(page), c.shown, text);
       assert.deepEqual(await read.phrases(page), ['ぬるぽ'], text);
-      assert.equal(await page.isVisible('#notice-storage'), false);
+      assert.equal(await page.visible('#notice-storage'), false);
       await context.close();
     }
   });
@@ -117,7 +116,7 @@ describe('the form in storage', () => {
     await add(page, 'このタブ');
     assert.equal(await stored(page, 'kelpo.form.unreadable'), later);
     assert.equal(JSON.parse(await stored(page)).phrases[0], 'このタブ');
-    assert.match(await page.textContent('#notice-storage'), /kelpo\.form\.unreadable に残してあります/);
+    assert.match(await page.text('#notice-storage'), /kelpo\.form\.unreadable に残してあります/);
     await context.close();
   });
 
@@ -127,16 +126,16 @@ describe('the form in storage', () => {
     const { page: two } = await openPage(session.browser, session.server.url, { context });
     const defaults = await read.phrases(one);
     await add(one, '一つ目のタブ');
-    await two.waitForFunction(() => document.querySelector('#phrases li')?.textContent === '一つ目のタブ');
+    await two.waitFor(() => document.querySelector('#phrases li')?.textContent === '一つ目のタブ');
     await add(two, '二つ目のタブ');
     await one.fill('#width', '70');
     const both = ['二つ目のタブ', '一つ目のタブ', ...defaults];
-    await one.waitForFunction((n) => document.querySelectorAll('#phrases li').length === n, both.length);
+    await one.waitFor((n) => document.querySelectorAll('#phrases li').length === n, both.length);
     for (const page of [one, two]) assert.deepEqual(await read.phrases(page), both);
-    await two.waitForFunction(() => document.getElementById('width').value === '70');
+    await two.waitFor(() => document.getElementById('width').value === '70');
     // Taken back in one tab, gone from the other.
     await two.dblclick('#phrases li:nth-child(2)');
-    await one.waitForFunction((n) => document.querySelectorAll('#phrases li').length === n, both.length - 1);
+    await one.waitFor((n) => document.querySelectorAll('#phrases li').length === n, both.length - 1);
     assert.deepEqual(
       await read.phrases(one),
       both.filter((p) => p !== '一つ目のタブ'),
@@ -153,10 +152,10 @@ describe('the form in storage', () => {
     const context = await session.browser.newContext();
     const { page: one } = await openPage(session.browser, session.server.url, { context });
     // This tab hears of no storage event: as if the other's were still on its way.
+    // (A listener at the window's capture runs before the page's own.)
     const two = await context.newPage();
-    await two.addInitScript(() => addEventListener('storage', (event) => event.stopImmediatePropagation()));
     await two.goto(session.server.url);
-    await two.waitForSelector('html[data-ready]');
+    await two.evaluate(() => addEventListener('storage', (event) => event.stopImmediatePropagation(), true));
     await one.evaluate(() => {
       const form = JSON.parse(localStorage.getItem('kelpo.form') ?? 'null') ?? {
         version: 2,
@@ -180,12 +179,12 @@ describe('the form in storage', () => {
     const link = session.server.url + '#' + (await encodeHistory(linkStarts));
     const context = await contextWith({ [KEY]: own });
     const { page } = await openPage(session.browser, link, { context, seconds: 12 });
-    assert.equal(await page.isVisible('#notice-link'), true);
+    assert.equal(await page.visible('#notice-link'), true);
     assert.deepEqual(await read.phrases(page), ['自分の', 'リスト']);
     await page.click('#take-link-form');
     assert.deepEqual(await read.settings(page), ['41', '12', '5']);
     assert.deepEqual(await read.phrases(page), ['リンクの', 'リスト']);
-    assert.equal(await page.isVisible('#notice-link'), false);
+    assert.equal(await page.visible('#notice-link'), false);
     assert.equal(await stored(page, 'kelpo.form.own'), own);
     // The next start goes on from the link's history, engine state and all.
     assert.equal(await start(page), null);
@@ -196,24 +195,22 @@ describe('the form in storage', () => {
 
     // Kept over a reload without the link, until brought back.
     await page.goto(session.server.url);
-    await page.waitForSelector('html[data-ready]');
     assert.deepEqual(await read.phrases(page), ['リンクの', 'リスト']);
     await page.click('#bring-own-back');
     assert.deepEqual(await read.settings(page), ['77', '22', '1']);
     assert.deepEqual(await read.phrases(page), ['自分の', 'リスト']);
     assert.equal(await stored(page), own);
     assert.equal(await stored(page, 'kelpo.form.own'), null);
-    assert.equal(await page.isVisible('#notice-own'), false);
+    assert.equal(await page.visible('#notice-own'), false);
 
     // A link made from the form already on show offers nothing.
     await setClock(page, 20);
     assert.equal(await start(page), null);
-    await page.waitForSelector('#share:not([hidden]):not([aria-busy])', { state: 'attached' });
+    await page.waitForSelector('#share:not([hidden]):not([aria-busy])');
     const again = await context.newPage();
-    await again.goto(await page.getAttribute('#dive-link', 'href'));
-    await again.waitForSelector('html[data-ready]');
+    await again.goto(await page.attribute('#dive-link', 'href'));
     assert.notEqual(await read.output(again), '');
-    assert.equal(await again.isVisible('#notice-link'), false);
+    assert.equal(await again.visible('#notice-link'), false);
     await context.close();
   });
 });

@@ -1,14 +1,18 @@
-// What the page's tests share: the browser, the page served on 127.0.0.1 or
-// opened from disk, a fixed clock, kelpo-dive and the native replay.
+// What the page's tests share: the browser (browser.mjs, of the engine
+// KELPO_BROWSER names), the page served on 127.0.0.1 or opened from disk, a
+// fixed clock, kelpo-dive and the native replay.
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { after, before } from 'node:test';
-import { chromium } from 'playwright-core';
 
 import { startServer } from '../../web/tools/serve.mjs';
+import { launchBrowser } from './browser.mjs';
+
+export { engine } from './browser.mjs';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const webDir = process.env.KELPO_WEB_DIR ?? join(root, 'build/web');
@@ -18,20 +22,44 @@ export const fileUrl = pathToFileURL(join(webDir, 'kelpo.html')).href;
 // The page's script modules, from their one list.
 export const scriptModules = JSON.parse(readFileSync(join(root, 'web/page/modules.json'), 'utf8')).scripts;
 
-export function chromiumPath() {
-  if (process.env.KELPO_CHROMIUM) return process.env.KELPO_CHROMIUM;
-  if (existsSync('/usr/bin/chromium')) return '/usr/bin/chromium';
-  return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
-}
-
-export async function launch() {
-  return chromium.launch({ executablePath: chromiumPath(), args: ['--disable-gpu', '--no-first-run'] });
-}
-
 // The page on 127.0.0.1 and from disk: every test that can runs on both.
 export async function serve() {
   const { server, url } = await startServer(webDir);
-  return { url, close: () => new Promise((done) => server.close(done)) };
+  return {
+    url,
+    server,
+    close: () => {
+      server.closeAllConnections();
+      return new Promise((done) => server.close(done));
+    },
+  };
+}
+
+// A server in front of the page's at `target`, for the tests that need a
+// file held back or refused in any engine: hold(path) gives null to pass the
+// request on, a promise to pass it on once that settles, or a status to
+// answer with.
+export async function serveThrough(target, hold) {
+  const server = createServer(async (request, response) => {
+    const held = hold(new URL(request.url, target).pathname);
+    if (typeof held === 'number') return response.writeHead(held).end();
+    await held;
+    const upstream = await fetch(new URL(request.url, target));
+    const headers = Object.fromEntries(
+      [...upstream.headers].filter(
+        ([name]) => !/^(content-length|content-encoding|transfer-encoding|connection)$/.test(name),
+      ),
+    );
+    response.writeHead(upstream.status, headers).end(Buffer.from(await upstream.arrayBuffer()));
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => {
+      server.closeAllConnections();
+      return new Promise((done) => server.close(done));
+    },
+  };
 }
 
 // One browser and one server for a test file: started before its tests,
@@ -45,7 +73,7 @@ export function useBrowserAndServer() {
     ],
   };
   before(async () => {
-    session.browser = await launch();
+    session.browser = await launchBrowser();
     session.server = await serve();
   });
   after(async () => {
@@ -55,32 +83,24 @@ export function useBrowserAndServer() {
   return session;
 }
 
-// A fresh context, its clock fixed at `seconds`, on the page at `url`.
-export async function openPage(browser, url, { seconds = 1000, viewport, hasTouch, context: existing } = {}) {
-  const context =
-    existing ??
-    (await browser.newContext({
-      viewport: viewport ?? { width: 1280, height: 900 },
-      hasTouch,
-      acceptDownloads: true,
-    }));
+// A fresh context (or `context`), a page in it on `url`, its clock fixed at
+// `seconds`. `touch` where the engine's driver emulates a touch screen.
+export async function openPage(browser, url, { seconds = 1000, viewport, touch, context: existing } = {}) {
+  const context = existing ?? (await browser.newContext({ viewport, touch }));
   const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.clock.setFixedTime(seconds * 1000);
   await page.goto(url);
-  await page.waitForSelector('html[data-ready]');
-  return { context, page, errors };
+  await page.setClock(seconds);
+  return { context, page, errors: () => page.errors() };
 }
 
 export async function setClock(page, seconds) {
-  await page.clock.setFixedTime(seconds * 1000);
+  await page.setClock(seconds);
 }
 
 export const read = {
   phrases: (page) => page.$$eval('#phrases li', (items) => items.map((li) => li.textContent)),
-  output: (page) => page.$eval('#output', (box) => box.value),
-  input: (page) => page.$eval('#phrase-input', (box) => box.value),
+  output: (page) => page.value('#output'),
+  input: (page) => page.value('#phrase-input'),
   settings: (page) => page.$$eval('#width, #height, #breakage', (boxes) => boxes.map((b) => b.value)),
   warning: (page) => page.$eval('#warning', (d) => (d.open ? d.querySelector('#warning-text').textContent : null)),
   focus: (page) => page.evaluate(() => document.activeElement?.id ?? null),
@@ -126,12 +146,11 @@ export async function loadPhrases(page, phrases) {
     localStorage.setItem('kelpo.form', JSON.stringify({ version: 2, settings, phrases: list }));
   }, phrases);
   await page.reload();
-  await page.waitForSelector('html[data-ready]');
 }
 
 // Waits until the link and the command line are those of the dive on show.
 export async function shareReady(page) {
-  await page.waitForSelector('#share:not([hidden]):not([aria-busy])', { state: 'attached' });
+  await page.waitForSelector('#share:not([hidden]):not([aria-busy])');
 }
 
 export async function start(page) {
@@ -139,11 +158,9 @@ export async function start(page) {
   return read.warning(page);
 }
 
-// The bytes of a download started by clicking `selector`.
-export async function download(page, selector) {
-  const [file] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
-  const path = await file.path();
-  return { name: file.suggestedFilename(), bytes: readFileSync(path) };
+// The name and bytes of the file a click on `selector` saves.
+export function download(page, selector) {
+  return page.download(selector);
 }
 
 // kelpo-dive's standard output and status.
@@ -182,7 +199,8 @@ export function replay(starts) {
   return run.stdout;
 }
 
-// How Chromium reads code page 932 bytes (its decoder is Windows' own).
+// How the browser reads code page 932 bytes (each engine's decoder is
+// Windows' own).
 export function decodeInPage(page, bytes) {
   return page.evaluate((list) => new TextDecoder('shift_jis').decode(new Uint8Array(list)), [...bytes]);
 }

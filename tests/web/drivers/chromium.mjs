@@ -1,0 +1,105 @@
+// Chromium through playwright-core, with Debian's chromium.
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { chromium } from 'playwright-core';
+
+export function chromiumPath() {
+  if (process.env.KELPO_CHROMIUM) return process.env.KELPO_CHROMIUM;
+  if (existsSync('/usr/bin/chromium')) return '/usr/bin/chromium';
+  return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
+}
+
+export const launchOptions = () => ({ executablePath: chromiumPath(), args: ['--disable-gpu', '--no-first-run'] });
+
+export const can = {
+  ime: true,
+  insertText: true,
+  touch: true,
+  offline: true,
+  clipboard: true,
+  scriptsFirst: true,
+  scriptsOff: true,
+  requests: true,
+};
+
+export async function launch() {
+  const browser = await chromium.launch(launchOptions());
+  return {
+    name: 'chromium',
+    playwright: browser,
+    close: () => browser.close(),
+    async newContext({ viewport, touch, scriptsOff, timezone }) {
+      const context = await browser.newContext({
+        viewport,
+        timezoneId: timezone,
+        hasTouch: touch,
+        acceptDownloads: true,
+        javaScriptEnabled: !scriptsOff,
+      });
+      return wrapContext(context);
+    },
+  };
+}
+
+export function wrapContext(context) {
+  const requests = [];
+  context.on('request', (request) => requests.push(request.url()));
+  return {
+    playwright: context,
+    newPage: async () => wrapPage(await context.newPage(), context),
+    addInitScript: (source) => context.addInitScript(source),
+    setOffline: (on) => context.setOffline(on),
+    requests: () => [...requests],
+    close: () => context.close(),
+  };
+}
+
+function wrapPage(page, context) {
+  const errors = [];
+  const messages = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => messages.push(message.text()));
+  return {
+    playwright: page,
+    goto: (url) => page.goto(url),
+    reload: () => page.reload(),
+    evaluate: (source) => page.evaluate(source),
+    click: (selector, count) => (count === 2 ? page.dblclick(selector) : page.click(selector)),
+    tap: (selector) => page.tap(selector),
+    press: (key) => page.keyboard.press(key),
+    type: (text) => page.keyboard.type(text),
+    insertText: (text) => page.keyboard.insertText(text),
+    // An input method's composition, each step shown uncommitted, then the
+    // last committed (through the DevTools protocol).
+    async compose(steps) {
+      const cdp = await context.newCDPSession(page);
+      const during = [];
+      for (const text of steps) {
+        await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+        during.push(await page.$eval(':focus', (box) => box.value));
+      }
+      await cdp.send('Input.insertText', { text: steps.at(-1) });
+      await cdp.detach();
+      return during;
+    },
+    mouseClick: (x, y, count) => (count === 2 ? page.mouse.dblclick(x, y) : page.mouse.click(x, y)),
+    async wheel(x, y, deltaY) {
+      await page.mouse.move(x, y);
+      await page.mouse.wheel(0, deltaY);
+    },
+    async download(selector) {
+      const [file] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+      return { name: file.suggestedFilename(), bytes: readFileSync(await file.path()) };
+    },
+    // The page's origin may read it; a page from disk has none to grant.
+    async readClipboard() {
+      const { origin } = new URL(page.url());
+      if (origin === 'null') return null;
+      await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
+      return page.evaluate(() => navigator.clipboard.readText());
+    },
+    screenshot: (path) => page.screenshot({ path, fullPage: true }),
+    errors: () => [...errors],
+    messages: () => [...messages],
+  };
+}

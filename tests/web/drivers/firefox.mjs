@@ -1,0 +1,137 @@
+// Firefox ESR (Debian's own) through puppeteer-core over WebDriver BiDi.
+// Each context saves its downloads into a folder of its own; no touch
+// emulation; the clipboard is read by pasting.
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+export const firefoxPath = () => process.env.KELPO_FIREFOX ?? '/usr/bin/firefox-esr';
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+export const can = {
+  ime: false,
+  insertText: true,
+  touch: false,
+  offline: true,
+  clipboard: false,
+  scriptsFirst: true,
+  scriptsOff: true,
+  requests: true,
+};
+
+export async function launch() {
+  const scratch = mkdtempSync(join(tmpdir(), 'kelpo-firefox-'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: firefoxPath(),
+    headless: true,
+    userDataDir: join(scratch, 'profile'),
+  });
+  let contexts = 0;
+  return {
+    name: 'firefox',
+    async close() {
+      await browser.close();
+      rmSync(scratch, { recursive: true, force: true });
+    },
+    async newContext({ viewport, scriptsOff, timezone }) {
+      const downloads = join(scratch, `downloads-${++contexts}`);
+      mkdirSync(downloads);
+      const context = await browser.createBrowserContext({
+        downloadBehavior: { policy: 'allow', downloadPath: downloads },
+      });
+      const scripts = [];
+      const pages = [];
+      const requests = [];
+      let offline = false;
+      return {
+        async newPage() {
+          const page = await context.newPage();
+          pages.push(page);
+          await page.setViewport(viewport);
+          if (scriptsOff) await page.setJavaScriptEnabled(false);
+          if (timezone) await page.emulateTimezone(timezone);
+          for (const source of scripts) await page.evaluateOnNewDocument(source);
+          if (offline) await page.setOfflineMode(true);
+          page.on('request', (request) => requests.push(request.url()));
+          return wrapPage(page, downloads);
+        },
+        async addInitScript(source) {
+          scripts.push(source);
+          for (const page of pages) await page.evaluateOnNewDocument(source);
+        },
+        async setOffline(on) {
+          offline = on;
+          for (const page of pages) await page.setOfflineMode(on);
+        },
+        requests: () => [...requests],
+        close: () => context.close(),
+      };
+    },
+  };
+}
+
+function wrapPage(page, downloads) {
+  const errors = [];
+  const messages = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => messages.push(message.text()));
+  const press = async (combo) => {
+    const keys = combo.split('+');
+    const key = keys.pop();
+    for (const modifier of keys) await page.keyboard.down(modifier);
+    await page.keyboard.press(key);
+    for (const modifier of keys.reverse()) await page.keyboard.up(modifier);
+  };
+  return {
+    goto: (url) => page.goto(url),
+    reload: () => page.reload(),
+    evaluate: (source) => page.evaluate(source),
+    // As a visitor would: brought into view, then clicked only where
+    // nothing else (the fixed start bar) lies over it.
+    async click(selector, count) {
+      const element = await page.$(selector);
+      if (!element) throw new Error(`no element ${selector}`);
+      const covered = await element.evaluate((e) => {
+        e.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+        const r = e.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+        return hit && !e.contains(hit) ? hit.id || hit.tagName : null;
+      });
+      if (covered) throw new Error(`${selector} is under ${covered}`);
+      await element.click({ count });
+    },
+    tap() {
+      throw new Error('Firefox: no touch emulation');
+    },
+    press,
+    type: (text) => page.keyboard.type(text),
+    insertText: (text) => page.keyboard.sendCharacter(text),
+    mouseClick: (x, y, count) => page.mouse.click(x, y, { count }),
+    async wheel(x, y, deltaY) {
+      await page.mouse.move(x, y);
+      await page.mouse.wheel({ deltaY });
+    },
+    // The folder emptied, the click, then the one file once Firefox has
+    // finished writing it (its part file gone).
+    async download(selector) {
+      for (const name of readdirSync(downloads)) rmSync(join(downloads, name));
+      await this.click(selector, 1);
+      for (let i = 0; ; ++i) {
+        const names = readdirSync(downloads);
+        const done = names.filter((n) => !n.endsWith('.part'));
+        if (done.length === 1 && done.length === names.length) {
+          return { name: done[0], bytes: readFileSync(join(downloads, done[0])) };
+        }
+        if (done.length > 1) throw new Error(`one click saved ${done.join(', ')}`);
+        if (i > 1000) throw new Error(`nothing saved by a click on ${selector}`);
+        await sleep(20);
+      }
+    },
+    screenshot: (path) => page.screenshot({ path, fullPage: true }),
+    errors: () => [...errors],
+    messages: () => [...messages],
+  };
+}

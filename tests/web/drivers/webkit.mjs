@@ -1,0 +1,331 @@
+// WebKitGTK: Debian's WebKitWebDriver driving its MiniBrowser on a virtual
+// display of its own, spoken to in plain WebDriver over HTTP. A context is a
+// session (MiniBrowser's automation sessions keep no storage), a page one of
+// its windows. What the protocol lacks: no script before the page's own (the
+// driver runs the context's scripts right after each load instead), no
+// network switch, no touch, no console; the clipboard is read by pasting.
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+export const miniBrowserPath = () =>
+  process.env.KELPO_MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// Shrinks MiniBrowser's toolbar, so that its window may be narrower than a
+// phone's screen.
+const GTK_CSS = '* { min-width: 0; min-height: 0; padding: 0; margin: 0; font-size: 1px; border-width: 0; }\n';
+
+const KEYS = {
+  Enter: '\uE007',
+  Escape: '\uE00C',
+  Tab: '\uE004',
+  Shift: '\uE008',
+  Control: '\uE009',
+  Alt: '\uE00A',
+  Backspace: '\uE003',
+  ArrowLeft: '\uE012',
+  ArrowUp: '\uE013',
+  ArrowRight: '\uE014',
+  ArrowDown: '\uE015',
+  Home: '\uE011',
+  End: '\uE010',
+};
+const keyValue = (name) => KEYS[name] ?? name;
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.on('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+function startXvfb() {
+  return new Promise((done, fail) => {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    });
+    let text = '';
+    xvfb.stdio[3].on('data', (data) => {
+      text += data;
+      if (text.includes('\n')) done({ process: xvfb, display: `:${text.trim()}` });
+    });
+    xvfb.on('exit', (code) => fail(new Error(`Xvfb ended (${code}) before it gave a display`)));
+  });
+}
+
+async function startDriver(home, display, timezone) {
+  // The port is taken again at once; a clash would fail the start, not pass.
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env: { ...process.env, DISPLAY: display, HOME: home, ...(timezone ? { TZ: timezone } : {}) },
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
+  const base = `http://127.0.0.1:${port}`;
+  const wd = async (method, path, body) => {
+    const response = await fetch(base + path, {
+      method,
+      headers: { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const { value } = await response.json();
+    if (value?.error) throw new Error(`WebDriver ${method} ${path}: ${value.error}: ${value.message}`);
+    return value;
+  };
+  for (let i = 0; ; ++i) {
+    try {
+      if ((await wd('GET', '/status')).ready) break;
+    } catch (error) {
+      if (i > 500 || driver.exitCode !== null)
+        throw new Error(`WebKitWebDriver did not start: ${error.message}`, { cause: error });
+    }
+    await sleep(20);
+  }
+  return { wd, stop: () => driver.kill() };
+}
+
+// The virtual display for the whole browser; a driver (one session at a
+// time) and a home folder for each context.
+export const can = {
+  ime: false,
+  insertText: false,
+  touch: false,
+  offline: false,
+  clipboard: false,
+  scriptsFirst: false,
+  scriptsOff: false,
+  requests: false,
+};
+
+export async function launch() {
+  const scratch = mkdtempSync(join(tmpdir(), 'kelpo-webkit-'));
+  const xvfb = await startXvfb();
+  const contexts = new Set();
+  let count = 0;
+  return {
+    name: 'webkit',
+    async close() {
+      for (const context of contexts) await context.close();
+      xvfb.process.kill();
+      rmSync(scratch, { recursive: true, force: true });
+    },
+    // The local time's zone is the driver's, and so MiniBrowser's.
+    async newContext({ viewport, timezone }) {
+      const home = join(scratch, `home-${++count}`);
+      mkdirSync(join(home, '.config/gtk-3.0'), { recursive: true });
+      writeFileSync(join(home, '.config/gtk-3.0/gtk.css'), GTK_CSS);
+      const driver = await startDriver(home, xvfb.display, timezone);
+      const created = await driver.wd('POST', '/session', {
+        capabilities: {
+          alwaysMatch: {
+            browserName: 'MiniBrowser',
+            'webkitgtk:browserOptions': { binary: miniBrowserPath(), args: ['--automation'] },
+          },
+        },
+      });
+      await driver.wd('POST', `/session/${created.sessionId}/timeouts`, { script: 60000, pageLoad: 60000 });
+      const context = newSession(driver.wd, created.sessionId, viewport, home);
+      contexts.add(context);
+      const close = context.close;
+      context.close = async () => {
+        if (!contexts.delete(context)) return;
+        await close().catch(() => {});
+        driver.stop();
+      };
+      return context;
+    },
+  };
+}
+
+function newSession(wd, id, viewport, home) {
+  const at = (path) => `/session/${id}${path}`;
+  const scripts = [];
+  let current = null;
+  let first = true;
+  let closed = false;
+  // Every call on a page first makes its window the session's current one.
+  const on = async (handle) => {
+    if (current !== handle) {
+      await wd('POST', at('/window'), { handle });
+      current = handle;
+    }
+  };
+  const run = async (source) => {
+    const script =
+      'const done = arguments[arguments.length - 1];' +
+      `Promise.resolve().then(() => (${source})).then(` +
+      '(value) => done({ value: value === undefined ? null : value }),' +
+      '(error) => done({ error: String((error && error.message) || error) }));';
+    const result = await wd('POST', at('/execute/async'), { script, args: [] });
+    if (result?.error !== undefined) throw new Error(result.error);
+    return result?.value;
+  };
+  // The window sized so that the page gets `viewport` (the toolbar and any
+  // downloads panel take their share of the window).
+  const fit = async () => {
+    for (let i = 0; i < 3; ++i) {
+      const [width, height] = await run('[innerWidth, innerHeight]');
+      if (width === viewport.width && height === viewport.height) return;
+      const rect = await wd('GET', at('/window/rect'));
+      await wd('POST', at('/window/rect'), {
+        width: rect.width + viewport.width - width,
+        height: rect.height + viewport.height - height,
+      });
+    }
+  };
+  const actions = (list) => wd('POST', at('/actions'), { actions: list });
+  const element = async (selector) => {
+    const found = await wd('POST', at('/element'), { using: 'css selector', value: selector });
+    return Object.values(found)[0];
+  };
+  const pointerAt = (origin, x, y, count) => {
+    const steps = [{ type: 'pointerMove', duration: 0, origin, x, y }];
+    for (let i = 0; i < count; ++i) steps.push({ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
+    return actions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: steps }]);
+  };
+  const downloaded = () =>
+    readdirSync(home, { withFileTypes: true })
+      .filter((entry) => entry.isFile() && !entry.name.startsWith('.'))
+      .map((entry) => entry.name);
+
+  const page = (handle) => {
+    const self = {
+      async goto(url) {
+        await on(handle);
+        await wd('POST', at('/url'), { url });
+      },
+      async reload() {
+        await on(handle);
+        await wd('POST', at('/refresh'), {});
+      },
+      // The context's scripts, and a listener for the page's errors.
+      async afterLoad() {
+        await on(handle);
+        await run(
+          '(() => { if (window.kelpoTestErrors) return; window.kelpoTestErrors = [];' +
+            "addEventListener('error', (e) => kelpoTestErrors.push(e.message));" +
+            "addEventListener('unhandledrejection', (e) => kelpoTestErrors.push(String(e.reason))); })()",
+        );
+        for (const source of scripts) await run(source);
+      },
+      async evaluate(source) {
+        await on(handle);
+        return run(source);
+      },
+      async click(selector, count) {
+        await on(handle);
+        const target = await element(selector);
+        // Brought into view as the page's own scrolling does (WebDriver's
+        // would leave it under the fixed start bar and refuse the click).
+        await wd('POST', at('/execute/sync'), {
+          script: "arguments[0].scrollIntoView({ block: 'nearest', inline: 'nearest' })",
+          args: [{ 'element-6066-11e4-a52e-4f735466cecf': target }],
+        });
+        if (count === 1) await wd('POST', at(`/element/${target}/click`), {});
+        else await pointerAt({ 'element-6066-11e4-a52e-4f735466cecf': target }, 0, 0, count);
+      },
+      tap() {
+        throw new Error('WebKit: no touch emulation');
+      },
+      async press(combo) {
+        await on(handle);
+        const keys = combo.split('+').map(keyValue);
+        const steps = [
+          ...keys.map((value) => ({ type: 'keyDown', value })),
+          ...keys.reverse().map((value) => ({ type: 'keyUp', value })),
+        ];
+        await actions([{ type: 'key', id: 'keyboard', actions: steps }]);
+      },
+      async type(text) {
+        await on(handle);
+        const steps = [...text].flatMap((value) => [
+          { type: 'keyDown', value },
+          { type: 'keyUp', value },
+        ]);
+        await actions([{ type: 'key', id: 'keyboard', actions: steps }]);
+      },
+      async mouseClick(x, y, count) {
+        await on(handle);
+        await pointerAt('viewport', Math.round(x), Math.round(y), count);
+      },
+      async wheel(x, y, deltaY) {
+        await on(handle);
+        // The pointer moved there first: WebKit scrolls by the wheel only
+        // where the pointer has come to rest since its last wheel.
+        await pointerAt('viewport', 0, 0, 0);
+        await pointerAt('viewport', Math.round(x), Math.round(y), 0);
+        await actions([
+          {
+            type: 'wheel',
+            id: 'wheel',
+            actions: [{ type: 'scroll', x: Math.round(x), y: Math.round(y), deltaX: 0, deltaY, origin: 'viewport' }],
+          },
+        ]);
+      },
+      // Saved into the driver's home folder, the same name written over: the
+      // folder's files removed, the click, the one file once its size holds.
+      async download(selector) {
+        for (const name of downloaded()) rmSync(join(home, name));
+        await self.click(selector, 1);
+        let last = -1;
+        for (let i = 0; ; ++i) {
+          const names = downloaded();
+          if (names.length > 1) throw new Error(`one click saved ${names.join(', ')}`);
+          if (names.length === 1) {
+            const size = statSync(join(home, names[0])).size;
+            if (size > 0 && size === last) {
+              await fit();
+              return { name: names[0], bytes: readFileSync(join(home, names[0])) };
+            }
+            last = size;
+          }
+          if (i > 1000) throw new Error(`nothing saved by a click on ${selector}`);
+          await sleep(25);
+        }
+      },
+      async screenshot(path) {
+        await on(handle);
+        writeFileSync(path, Buffer.from(await wd('GET', at('/screenshot')), 'base64'));
+      },
+      async errors() {
+        await on(handle);
+        return (await run('window.kelpoTestErrors ?? []')) ?? [];
+      },
+    };
+    return self;
+  };
+
+  return {
+    async newPage() {
+      let handle;
+      if (first) {
+        first = false;
+        handle = await wd('GET', at('/window'));
+      } else {
+        handle = (await wd('POST', at('/window/new'), { type: 'tab' })).handle;
+      }
+      await on(handle);
+      await fit();
+      return page(handle);
+    },
+    async addInitScript(source) {
+      scripts.push(source);
+    },
+    setOffline() {
+      throw new Error('WebKit: no network switch (stop the server instead)');
+    },
+    requests: () => null,
+    async close() {
+      if (closed) return;
+      closed = true;
+      await wd('DELETE', at(''));
+    },
+  };
+}
