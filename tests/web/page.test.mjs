@@ -291,9 +291,10 @@ describe('the page itself', () => {
       viewport: { width: 360, height: 740 },
       touch: true,
     });
-    // A dive on show: its link, command line and output box are there to reach.
+    // A dive on show: its link, command line (unfolded) and output box are there to reach.
     assert.equal(await start(page), null);
     await shareReady(page);
+    await page.$eval('#command-box', (box) => (box.open = true));
     // From the first control of the page on, until the focus leaves the page or comes round.
     await page.evaluate(() => {
       scrollTo(0, 0);

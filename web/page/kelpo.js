@@ -60,6 +60,23 @@ function addOnEnter(event) {
   addPhrase();
 }
 ui.input.addEventListener('keydown', addOnEnter);
+
+// The focus moved with the keys brings its control wholly into view, above
+// the start button at a phone screen's bottom edge (the style's scroll
+// padding): left alone, Firefox and WebKit scroll only to the screen's edge,
+// WebKit only as far as a text box's caret. A press of the mouse or a finger
+// scrolls nothing: what it pressed stays under it for the release and a
+// second click.
+let pressed = false;
+addEventListener('pointerdown', () => (pressed = true), true);
+addEventListener('keydown', () => (pressed = false), true);
+addEventListener('focusin', (event) => {
+  const control = event.target;
+  if (pressed || !(control instanceof Element) || control === ui.start) return;
+  const padding = parseFloat(getComputedStyle(document.documentElement).scrollPaddingBottom) || 0;
+  const box = control.getBoundingClientRect();
+  if (box.top < 0 || box.bottom > innerHeight - padding) control.scrollIntoView({ block: 'nearest' });
+});
 installListBox(takeBack);
 
 // A refused start: the box the warning is about comes into view behind it.
