@@ -32,7 +32,7 @@ describe('the number boxes', () => {
       { value: '3', insert: 'abc', shown: '3', refused: 'abc' },
     ];
     for (const c of cases) {
-      // (WebKit's driver types one key at a time only.)
+      // (Only Chromium's driver puts in several characters at once.)
       if (c.insert && !can.insertText) continue;
       await caretIn(page, '#height', c.value, c.at);
       if (c.keys) await page.keyboard.type(c.keys);

@@ -12,7 +12,7 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 export const can = {
   ime: false,
-  insertText: true,
+  insertText: false,
   touch: false,
   offline: true,
   clipboard: false,
@@ -76,7 +76,11 @@ export async function launch() {
 function wrapPage(page, downloads) {
   const errors = [];
   const messages = [];
-  page.on('pageerror', (error) => errors.push(error.message));
+  // Firefox reports what its content policy blocked as an error of the
+  // page; it is the console's message, as in the other engines.
+  page.on('pageerror', (error) =>
+    (/^Content-Security-Policy:/.test(error.message) ? messages : errors).push(error.message),
+  );
   page.on('console', (message) => messages.push(message.text()));
   const press = async (combo) => {
     const keys = combo.split('+');
@@ -108,7 +112,6 @@ function wrapPage(page, downloads) {
     },
     press,
     type: (text) => page.keyboard.type(text),
-    insertText: (text) => page.keyboard.sendCharacter(text),
     mouseClick: (x, y, count) => page.mouse.click(x, y, { count }),
     async wheel(x, y, deltaY) {
       await page.mouse.move(x, y);

@@ -306,12 +306,14 @@ function newSession(wd, id, viewport, home) {
     async newPage() {
       let handle;
       if (first) {
+        // The session's own window, current already.
         first = false;
         handle = await wd('GET', at('/window'));
+        current = handle;
       } else {
         handle = (await wd('POST', at('/window/new'), { type: 'tab' })).handle;
+        await on(handle);
       }
-      await on(handle);
       await fit();
       return page(handle);
     },
