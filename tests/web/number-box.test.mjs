@@ -44,6 +44,9 @@ describe('the number boxes', () => {
       else assert.equal(said, `「${c.refused}」は入力できません。数字だけを入力できます。`, JSON.stringify(c));
     }
     // The next digit that goes in takes the reason away, as leaving the box does.
+    await caretIn(page, '#height', '3');
+    await page.keyboard.type('a');
+    assert.notEqual(await hint(page), null);
     await page.keyboard.type('0');
     assert.equal(await hint(page), null);
     await page.keyboard.type('x');

@@ -168,8 +168,9 @@ describe('installable', () => {
 });
 
 describe('offline', () => {
-  test('after one visit the page reloads and dives with the network gone, links too', async () => {
+  test('after one visit the page reloads and dives with the network gone, links too', async (t) => {
     const server = await serve();
+    t.after(() => server.close());
     const { context, page, errors } = await openPage(session.browser, server.url, { seconds: 1000 });
     assert.equal((await kept(page)).length, 1);
     const wanted = Object.keys(buildOf(webDir).files).sort();
@@ -204,8 +205,9 @@ describe('offline', () => {
     await context.close();
   });
 
-  test('a page that was never visited does not open offline', async () => {
+  test('a page that was never visited does not open offline', async (t) => {
     const server = await serve();
+    t.after(() => server.close());
     const context = await session.browser.newContext();
     const page = await context.newPage();
     await goOffline(context, server);

@@ -18,11 +18,11 @@ const formOf = (settings, phrases) =>
   JSON.stringify({ version: 2, settings: Object.fromEntries(settings.map((t, i) => [NAMES[i], t])), phrases });
 
 // A context whose storage holds these items before the page first opens
-// (written from a tab on an address of the same origin that is no page).
+// (written from a tab on a file of the same origin that is no page: an icon).
 async function contextWith(items) {
   const context = await session.browser.newContext();
   const tab = await context.newPage();
-  await tab.goto(session.server.url + 'no-page-here', { ready: false });
+  await tab.goto(session.server.url + 'icon-192.png', { ready: false });
   await tab.evaluate((entries) => {
     for (const [key, value] of entries) localStorage.setItem(key, value);
   }, Object.entries(items));

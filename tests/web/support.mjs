@@ -8,11 +8,17 @@ import { createServer } from 'node:http';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { after, before } from 'node:test';
+import { chromium } from 'playwright-core';
 
 import { startServer } from '../../web/tools/serve.mjs';
 import { launchBrowser } from './browser.mjs';
+import { launchOptions } from './drivers/chromium.mjs';
 
 export { engine } from './browser.mjs';
+// Chromium itself through playwright-core, for the figures' tools
+// (bench-web.mjs and what it runs), which measure in Chromium only.
+export { chromiumPath } from './drivers/chromium.mjs';
+export const launch = () => chromium.launch(launchOptions());
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const webDir = process.env.KELPO_WEB_DIR ?? join(root, 'build/web');

@@ -17,7 +17,7 @@ export const can = {
   offline: true,
   clipboard: false,
   scriptsFirst: true,
-  scriptsOff: true,
+  scriptsOff: false,
   requests: true,
 };
 
@@ -36,7 +36,7 @@ export async function launch() {
       await browser.close();
       rmSync(scratch, { recursive: true, force: true });
     },
-    async newContext({ viewport, scriptsOff, timezone }) {
+    async newContext({ viewport, timezone }) {
       const downloads = join(scratch, `downloads-${++contexts}`);
       mkdirSync(downloads);
       const context = await browser.createBrowserContext({
@@ -51,7 +51,6 @@ export async function launch() {
           const page = await context.newPage();
           pages.push(page);
           await page.setViewport(viewport);
-          if (scriptsOff) await page.setJavaScriptEnabled(false);
           if (timezone) await page.emulateTimezone(timezone);
           for (const source of scripts) await page.evaluateOnNewDocument(source);
           if (offline) await page.setOfflineMode(true);

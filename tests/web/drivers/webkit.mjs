@@ -104,20 +104,39 @@ export const can = {
   requests: false,
 };
 
+// A session takes seconds to start on a busy machine: a closed context's
+// session is emptied (its other windows closed, the storage, workers and
+// caches of every origin it opened cleared) and kept for the next context.
 export async function launch() {
   const scratch = mkdtempSync(join(tmpdir(), 'kelpo-webkit-'));
   const xvfb = await startXvfb();
   const contexts = new Set();
+  const idle = [];
   let count = 0;
   return {
     name: 'webkit',
     async close() {
       for (const context of contexts) await context.close();
+      for (const { wd, id, driver } of idle.splice(0)) {
+        await wd('DELETE', `/session/${id}`).catch(() => {});
+        driver.stop();
+      }
       xvfb.process.kill();
       rmSync(scratch, { recursive: true, force: true });
     },
     // The local time's zone is the driver's, and so MiniBrowser's.
     async newContext({ viewport, timezone }) {
+      const kept = idle.findIndex((session) => session.timezone === timezone);
+      if (kept >= 0) {
+        const session = idle.splice(kept, 1)[0];
+        const context = newSession(session.wd, session.id, viewport, session.home, () => idle.push(session));
+        contexts.add(context);
+        const close = context.close;
+        context.close = async () => {
+          if (contexts.delete(context)) await close();
+        };
+        return context;
+      }
       const home = join(scratch, `home-${++count}`);
       mkdirSync(join(home, '.config/gtk-3.0'), { recursive: true });
       writeFileSync(join(home, '.config/gtk-3.0/gtk.css'), GTK_CSS);
@@ -131,22 +150,38 @@ export async function launch() {
         },
       });
       await driver.wd('POST', `/session/${created.sessionId}/timeouts`, { script: 60000, pageLoad: 60000 });
-      const context = newSession(driver.wd, created.sessionId, viewport, home);
+      const session = { wd: driver.wd, id: created.sessionId, home, timezone, driver };
+      const context = newSession(driver.wd, created.sessionId, viewport, home, () => idle.push(session));
       contexts.add(context);
       const close = context.close;
       context.close = async () => {
-        if (!contexts.delete(context)) return;
-        await close().catch(() => {});
-        driver.stop();
+        if (contexts.delete(context)) await close();
       };
       return context;
     },
   };
 }
 
-function newSession(wd, id, viewport, home) {
+// What a context leaves behind in an origin, cleared before its session
+// serves the next one.
+const CLEAR = `(async () => {
+  try { localStorage.clear(); sessionStorage.clear(); } catch {}
+  try { for (const r of await navigator.serviceWorker.getRegistrations()) await r.unregister(); } catch {}
+  try { for (const k of await caches.keys()) await caches.delete(k); } catch {}
+})()`;
+
+function newSession(wd, id, viewport, home, release) {
   const at = (path) => `/session/${id}${path}`;
   const scripts = [];
+  let wheels = 0;
+  // Where to clear each origin opened: an address of it that is no page
+  // (a page from disk is its own origin, opened again).
+  const visited = new Set();
+  const visit = (url) => {
+    const { protocol, origin, href } = new URL(url);
+    if (protocol === 'file:') visited.add(href.split('#')[0]);
+    else if (/^https?:$/.test(protocol)) visited.add(`${origin}/kelpo-test-clear`);
+  };
   let current = null;
   let first = true;
   let closed = false;
@@ -199,6 +234,7 @@ function newSession(wd, id, viewport, home) {
     const self = {
       async goto(url) {
         await on(handle);
+        visit(url);
         await wd('POST', at('/url'), { url });
       },
       async reload() {
@@ -257,14 +293,12 @@ function newSession(wd, id, viewport, home) {
       },
       async wheel(x, y, deltaY) {
         await on(handle);
-        // The pointer moved there first: WebKit scrolls by the wheel only
-        // where the pointer has come to rest since its last wheel.
-        await pointerAt('viewport', 0, 0, 0);
-        await pointerAt('viewport', Math.round(x), Math.round(y), 0);
+        // A wheel of its own each time: WebKit's driver scrolls by a wheel
+        // source once only.
         await actions([
           {
             type: 'wheel',
-            id: 'wheel',
+            id: `wheel-${++wheels}`,
             actions: [{ type: 'scroll', x: Math.round(x), y: Math.round(y), deltaX: 0, deltaY, origin: 'viewport' }],
           },
         ]);
@@ -327,7 +361,24 @@ function newSession(wd, id, viewport, home) {
     async close() {
       if (closed) return;
       closed = true;
-      await wd('DELETE', at(''));
+      try {
+        const [keep, ...others] = await wd('GET', at('/window/handles'));
+        for (const handle of others) {
+          await wd('POST', at('/window'), { handle });
+          await wd('DELETE', at('/window'));
+        }
+        await wd('POST', at('/window'), { handle: keep });
+        for (const url of visited) {
+          // An origin whose server has stopped holds nothing anyone opens again.
+          await wd('POST', at('/url'), { url })
+            .then(() => run(CLEAR))
+            .catch(() => {});
+        }
+        await wd('POST', at('/url'), { url: 'about:blank' });
+        release();
+      } catch {
+        await wd('DELETE', at('')).catch(() => {});
+      }
     },
   };
 }
