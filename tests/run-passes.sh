@@ -60,16 +60,18 @@ for target in "$@"; do
 done
 wait
 
-# The summary: every pass with its result and wall time, the failed ones'
-# logs, then the slowest tests of all (CTest's and Node's own timings).
+# The summary: every pass with its result, wall time and browser, the failed
+# ones' logs, then the slowest tests of all (CTest's and Node's own timings).
 echo
 echo "make test: $(seconds "$begin" "$(now)") s in all"
 failed=0
 for name in build $(for t in "$@"; do name_of "$t"; done); do
   status=$(cat "$logs/$name.status" 2>/dev/null || echo "?")
   if [ "$status" = 0 ]; then result=passed; else result=FAILED failed=1; fi
-  printf '  %-14s %-7s %5s s   %s\n' "$name" "$result" "$(cat "$logs/$name.time" 2>/dev/null)" \
-    "$logs/$name.log"
+  # A pass that drives a browser names it on a line of its own ("browser: …").
+  browser=$(sed -n 's/^browser: //p' "$logs/$name.log" 2>/dev/null | head -n 1)
+  printf '  %-14s %-7s %5s s   %s%s\n' "$name" "$result" "$(cat "$logs/$name.time" 2>/dev/null)" \
+    "${browser:+$browser   }" "$logs/$name.log"
 done
 # A failed pass's failed tests, each with its last lines and its own log.
 for name in $(for t in "$@"; do name_of "$t"; done); do

@@ -2,7 +2,7 @@
 # make test's runner (tests/run-passes.sh) with a stand-in for make whose
 # passes print what CTest and node --test print: the summary shows each
 # failed test's failure lines and the path of a file that holds its whole
-# output, and the last lines of a failed pass that ran no test; a passing
+# output, a pass's browser where it names one, and the last lines of a failed pass that ran no test; a passing
 # pass and a passing test show nothing; a failed shared build shows its end.
 #   Usage: run_passes_test.sh
 set -u
@@ -47,7 +47,7 @@ for target in "$@"; do
         "  failureType: 'subtestsFailed'" "  error: '1 subtest failed'" '  ...' '1..1' '# fail 1'
       exit 1 ;;
     test-script) for i in $(seq 1 40); do echo "step $i"; done; echo "check-dist: the zip lacks README.txt"; exit 1 ;;
-    test-fine) echo "    Start 1: other"; echo "1/1 Test #1: other ...   Passed    0.01 sec" ;;
+    test-fine) echo "browser: Example 1.2"; echo "    Start 1: other"; echo "1/1 Test #1: other ...   Passed    0.01 sec" ;;
   esac
 done
 EOF
@@ -74,6 +74,9 @@ a pass without tests: which log|  [script] the last 30 lines of $tmp/logs/script
 while IFS='|' read -r name line; do
   grep -qxF -- "$line" <<<"$summary" || fail "$name: the summary lacks: $line"
 done <<<"$expected"
+# A pass that names its browser has it on its line of the summary.
+grep -qE "^  fine +passed +[0-9]+ s   Example 1\.2   $tmp/logs/fine\.log$" <<<"$summary" ||
+  fail "the browser on the pass's line: $(grep '^  fine ' <<<"$summary")"
 
 # name | a text the summary must not hold (fixed text)
 unexpected="a passing test's output|fine.test's own line
