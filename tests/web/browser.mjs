@@ -16,7 +16,8 @@ const drivers = {
 
 // The browser of the engine under test, with its `name` and `can`,
 // what its driver can do: ime (an input method's composition), insertText
-// (several characters as one input), touch (emulated touch screen), offline (a network
+// (several characters as one input), wheel (a mouse wheel that scrolls what
+// is under the pointer every time), touch (emulated touch screen), offline (a network
 // switch), clipboard (read the clipboard from the page), scriptsFirst (run a
 // script before the page's own), scriptsOff (a page without scripts),
 // requests (every request the page makes).

@@ -6,7 +6,7 @@ import { describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { loadEngine } from '../../web/page/engine.js';
-import { asPasted } from './browser.mjs';
+import { asPasted, can } from './browser.mjs';
 import {
   download,
   engineWarning,
@@ -183,7 +183,9 @@ describe('the dialog on the page', () => {
           return { x, y, text: li.textContent, top: document.getElementById('phrases').scrollTop };
         }, box);
       const listed = await read.phrases(page);
-      await page.mouse.wheel(box.x, box.y, 200);
+      // (WebKit's driver scrolls by the wheel only now and then: there the list is scrolled as the wheel would.)
+      if (can.wheel) await page.mouse.wheel(box.x, box.y, 200);
+      else await page.$eval('#phrases', (list) => list.scrollBy(0, 200));
       await page.waitFor(() => document.getElementById('phrases').scrollTop > 0);
       // (WebKit scrolls smoothly: the list is measured once it has come to rest.)
       for (let top = -1; ;) {

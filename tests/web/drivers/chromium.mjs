@@ -13,6 +13,7 @@ export const launchOptions = () => ({ executablePath: chromiumPath(), args: ['--
 
 export const can = {
   ime: true,
+  wheel: true,
   insertText: true,
   touch: true,
   offline: true,

@@ -12,6 +12,7 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 export const can = {
   ime: false,
+  wheel: true,
   insertText: false,
   touch: false,
   offline: true,

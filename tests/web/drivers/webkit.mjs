@@ -96,6 +96,7 @@ async function startDriver(home, display, timezone) {
 export const can = {
   ime: false,
   insertText: false,
+  wheel: false,
   touch: false,
   offline: false,
   clipboard: false,
