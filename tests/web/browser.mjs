@@ -47,7 +47,13 @@ function clockScript(key) {
 }
 
 function wrapBrowser(raw) {
+  const open = new Set();
   return {
+    // Every context still open (a failed test's): closed, so that the next
+    // test starts as alone as the first.
+    async closeContexts() {
+      for (const context of [...open]) await context.close().catch(() => {});
+    },
     name: raw.name,
     can,
     close: () => raw.close(),
@@ -56,19 +62,24 @@ function wrapBrowser(raw) {
     async newContext({ viewport = { width: 1280, height: 900 }, touch = false, scriptsOff = false, timezone } = {}) {
       const context = await raw.newContext({ viewport, touch: touch && can.touch, scriptsOff, timezone });
       await context.addInitScript(`(${clockScript})(${JSON.stringify(CLOCK_KEY)})`);
-      return wrapContext(context);
+      const wrapped = wrapContext(context, () => open.delete(wrapped));
+      open.add(wrapped);
+      return wrapped;
     },
   };
 }
 
-function wrapContext(raw) {
+function wrapContext(raw, closed) {
   return {
     raw,
     newPage: async () => new Page(await raw.newPage()),
     addInitScript: (fn, arg) => raw.addInitScript(expression(fn, arg)),
     setOffline: (on) => raw.setOffline(on),
     requests: () => raw.requests(),
-    close: () => raw.close(),
+    close: () => {
+      closed();
+      return raw.close();
+    },
   };
 }
 

@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { after, before } from 'node:test';
+import { after, afterEach, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 import { startServer } from '../../web/tools/serve.mjs';
@@ -82,6 +82,7 @@ export function useBrowserAndServer() {
     session.browser = await launchBrowser();
     session.server = await serve();
   });
+  afterEach(() => session.browser?.closeContexts());
   after(async () => {
     await session.server?.close();
     await session.browser?.close();

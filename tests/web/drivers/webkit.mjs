@@ -64,10 +64,19 @@ function startXvfb() {
 async function startDriver(home, display, timezone) {
   // The port is taken again at once; a clash would fail the start, not pass.
   const port = await freePort();
+  // A process group of its own: ending it ends the MiniBrowser it started.
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
     env: { ...process.env, DISPLAY: display, HOME: home, ...(timezone ? { TZ: timezone } : {}) },
     stdio: ['ignore', 'ignore', 'inherit'],
+    detached: true,
   });
+  const stop = () => {
+    try {
+      process.kill(-driver.pid);
+    } catch {
+      // ended already
+    }
+  };
   const base = `http://127.0.0.1:${port}`;
   const wd = async (method, path, body) => {
     const response = await fetch(base + path, {
@@ -88,7 +97,7 @@ async function startDriver(home, display, timezone) {
     }
     await sleep(20);
   }
-  return { wd, stop: () => driver.kill() };
+  return { wd, stop };
 }
 
 // The virtual display for the whole browser; a driver (one session at a
@@ -111,6 +120,9 @@ export const can = {
 export async function launch() {
   const scratch = mkdtempSync(join(tmpdir(), 'kelpo-webkit-'));
   const xvfb = await startXvfb();
+  // Nothing of it outlives the tests' process, whatever ends it.
+  const ends = [() => xvfb.process.kill()];
+  process.on('exit', () => ends.forEach((end) => end()));
   const contexts = new Set();
   const idle = [];
   let count = 0;
@@ -142,6 +154,7 @@ export async function launch() {
       mkdirSync(join(home, '.config/gtk-3.0'), { recursive: true });
       writeFileSync(join(home, '.config/gtk-3.0/gtk.css'), GTK_CSS);
       const driver = await startDriver(home, xvfb.display, timezone);
+      ends.push(driver.stop);
       const created = await driver.wd('POST', '/session', {
         capabilities: {
           alwaysMatch: {
