@@ -188,6 +188,7 @@ function newSession(wd, id, viewport, home, release) {
   const at = (path) => `/session/${id}${path}`;
   const scripts = [];
   let wheels = 0;
+  let windows = 0;
   // Where to clear each origin opened: an address of it that is no page
   // (a page from disk is its own origin, opened again).
   const visited = new Set();
@@ -359,8 +360,11 @@ function newSession(wd, id, viewport, home, release) {
         handle = await wd('GET', at('/window'));
         current = handle;
       } else {
-        handle = (await wd('POST', at('/window/new'), { type: 'tab' })).handle;
+        // A window of its own beside the others, never a tab behind one:
+        // WebKit stops running a page that cannot be seen.
+        handle = (await wd('POST', at('/window/new'), { type: 'window' })).handle;
         await on(handle);
+        await wd('POST', at('/window/rect'), { x: 320 * ++windows, y: 0 });
       }
       await fit();
       return page(handle);
