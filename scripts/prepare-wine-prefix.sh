@@ -34,7 +34,7 @@ for reg in "$here/wine-fonts.reg" "$@"; do
 done
 
 # The session that prepared the prefix ends before anything else starts in
-# it: Debian's wineserver ends with its last program, and a program started
-# while it is ending (its services going down) may have its own first
-# CreateProcess fail with error 1359. This also puts the registry on disk.
+# it: Debian's wineserver ends with its last program, and for a moment after
+# the last regedit its server and services are still on their way down. A
+# program started then would meet them. This also puts the registry on disk.
 wineserver -w

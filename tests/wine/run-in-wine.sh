@@ -80,7 +80,9 @@ trap 'exit 130' INT TERM HUP
 
 start_xvfb "$tmp" -screen 0 $((1024 * dpi / 96))x$((768 * dpi / 96))x24 || exit 1
 export WINEPREFIX=$tmp/prefix
-export WINEDEBUG=-all
+# KELPO_WINEDEBUG=-all,err+all shows Wine's own errors, for a failure that
+# says nothing.
+export WINEDEBUG=${KELPO_WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # bash warns that it lacks the locale; Wine only reads the name.
 { export LC_ALL=$locale; } 2>/dev/null

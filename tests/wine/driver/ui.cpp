@@ -115,10 +115,23 @@ std::wstring WindowsPath(const std::wstring &path) {
 Program::Program(const std::wstring &exe) {
   STARTUPINFOW si{};
   si.cb = sizeof si;
-  std::wstring cmd = L"\"" + exe + L"\"";
-  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &pi_))
-    Fail("cannot start " + Utf8(exe) + " (error " + std::to_string(GetLastError()) + ")");
+  // Wine fails a start with ERROR_INTERNAL_ERROR when the new process ended
+  // before its start-up was done, with no exit code: before any of the
+  // program's own code ran. Seen about once in 30 first starts in a new
+  // session on a busy machine, never later; such a start is made again.
+  for (int attempt = 1;; ++attempt) {
+    std::wstring cmd = L"\"" + exe + L"\"";
+    if (CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                       &pi_))
+      return;
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == 3)
+      Fail("cannot start " + Utf8(exe) + " (error " + std::to_string(error) + ")");
+    std::printf(
+        "note: the start of %s ended before the program ran (error %lu); starting it again\n",
+        Utf8(exe).c_str(), error);
+    std::fflush(stdout);
+  }
 }
 
 Program::~Program() {
