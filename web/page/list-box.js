@@ -6,15 +6,18 @@ import { state } from './state.js';
 const DOUBLE_TAP_MS = 400;
 
 export function renderList() {
-  const items = state.phrases.map((phrase, i) => {
+  // One fragment, not one argument per item: a link's list may hold far more
+  // items than a call takes arguments.
+  const items = document.createDocumentFragment();
+  state.phrases.forEach((phrase, i) => {
     const li = document.createElement('li');
     li.id = 'phrase-' + i;
     li.setAttribute('role', 'option');
     li.setAttribute('aria-selected', i === state.selected ? 'true' : 'false');
     li.textContent = phrase; // always text, never markup
-    return li;
+    items.append(li);
   });
-  ui.list.replaceChildren(...items);
+  ui.list.replaceChildren(items);
   updateSelection();
 }
 
