@@ -70,6 +70,9 @@ async function startDriver(home, display, timezone) {
     stdio: ['ignore', 'ignore', 'inherit'],
     detached: true,
   });
+  // A driver left running (a context never closed) must not keep the tests'
+  // process from ending; the exit handler still ends its group.
+  driver.unref();
   const stop = () => {
     try {
       process.kill(-driver.pid);
