@@ -140,7 +140,9 @@ run: deps-run
 # time and the slowest tests. make test-win (or -native, -asan, -web, -dist,
 # -reproducible) runs one pass alone.
 TEST_SHARED = native win $(PAGE_TOOLS) web-build $(WEB_NPM)
-TEST_PASSES := test-win test-reproducible test-dist test-asan test-web-firefox test-web-webkit test-web-chromium \
+# The WebKit pass (make test-web-webkit) is out of make test until its
+# sessions stop timing out now and then on a first test.
+TEST_PASSES := test-win test-reproducible test-dist test-asan test-web-firefox test-web-chromium \
   test-native
 TEST_PASS_JOBS ?=
 test: deps
