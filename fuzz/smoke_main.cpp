@@ -1,8 +1,11 @@
 // Smoke replay of the engine fuzz target for builds without libFuzzer:
 // every file of the corpus, then a fixed number of inputs from a fixed-seed
-// generator, so the same runs are checked on every build.
+// generator, so the same runs are checked on every build. A slice K/N
+// replays every Nth of those inputs from the Kth: the N slices of one count
+// check exactly the inputs of the whole, each slice the same ones on every
+// run, so a build's tests can share the work out over its cores.
 //
-//   kelpo-fuzz-smoke CORPUS_DIR [GENERATED_INPUTS]
+//   kelpo-fuzz-smoke [--slice K/N] CORPUS_DIR [GENERATED_INPUTS]
 //   kelpo-fuzz-smoke FILE...      replays the given files only
 #include <algorithm>
 #include <cstdint>
@@ -134,13 +137,37 @@ bool Replay(const fs::path& file) {
   return true;
 }
 
+// "K/N" with 1 <= K <= N.
+bool ParseSlice(const char* text, unsigned long& slice, unsigned long& slices) {
+  char* end = nullptr;
+  slice = std::strtoul(text, &end, 10);
+  if (end == text || *end != '/') return false;
+  const char* rest = end + 1;
+  slices = std::strtoul(rest, &end, 10);
+  return end != rest && *end == '\0' && slice >= 1 && slice <= slices;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  unsigned long slice = 1, slices = 1;
+  const char* program = argv[0];
+  if (argc >= 3 && std::string(argv[1]) == "--slice") {
+    if (!ParseSlice(argv[2], slice, slices)) {
+      std::fprintf(stderr, "%s: --slice takes K/N with 1 <= K <= N, not %s\n", program, argv[2]);
+      return 2;
+    }
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s CORPUS_DIR [GENERATED_INPUTS] | FILE...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--slice K/N] CORPUS_DIR [GENERATED_INPUTS] | FILE...\n",
+                 program);
     return 2;
   }
+  // Input number i (the corpus's files first, in name order, then the
+  // generated ones) is this slice's when i % N == K - 1.
+  const auto mine = [&](unsigned long i) { return i % slices == slice - 1; };
   std::size_t files = 0;
   unsigned long generated = 0;
   if (fs::is_directory(argv[1])) {
@@ -153,23 +180,32 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "empty corpus %s\n", argv[1]);
       return 1;
     }
-    for (const auto& file : corpus) {
-      if (!Replay(file)) return 1;
+    for (std::size_t i = 0; i < corpus.size(); ++i) {
+      if (!mine(i)) continue;
+      if (!Replay(corpus[i])) return 1;
       ++files;
     }
-    generated = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 2000;
+    const unsigned long count = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 2000;
+    // Every input is made, so each slice's are the same as in the whole.
     Generator g(0x6B656C706F);
-    for (unsigned long i = 0; i < generated; ++i) {
+    for (unsigned long i = 0; i < count; ++i) {
       const std::vector<std::uint8_t> input = MakeInput(g);
+      if (!mine(corpus.size() + i)) continue;
       LLVMFuzzerTestOneInput(input.data(), input.size());
+      ++generated;
     }
   } else {
     for (int i = 1; i < argc; ++i) {
+      if (!mine(i - 1)) continue;
       if (!Replay(argv[i])) return 1;
       ++files;
     }
   }
-  std::fprintf(stderr, "smoke: %zu corpus files, %lu generated inputs\n", files, generated);
+  if (slices > 1)
+    std::fprintf(stderr, "smoke: slice %lu/%lu: ", slice, slices);
+  else
+    std::fprintf(stderr, "smoke: ");
+  std::fprintf(stderr, "%zu corpus files, %lu generated inputs\n", files, generated);
   kelpo::fuzz::PrintCounts();
   return 0;
 }
