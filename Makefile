@@ -57,7 +57,7 @@ NODE_CHECK := command -v node >/dev/null || missing="$$missing nodejs";
 NPM_CHECK := command -v npm >/dev/null || missing="$$missing npm";
 
 .PHONY: all deps deps-run deps-native deps-win deps-screenshot deps-fuzz deps-web deps-web-test \
-  deps-web-firefox deps-web-webkit test-web-chromium test-web-firefox test-web-webkit \
+  deps-web-firefox deps-web-webkit test-web-node test-web-chromium test-web-firefox test-web-webkit \
   deps-dist native asan win run test test-native test-asan test-win bench startup fuzz monkey screenshot \
   clean web web-build serve test-web bench-web dist test-dist test-reproducible install uninstall
 
@@ -133,20 +133,24 @@ run: deps-run
 	cmake --build $(RUN_WIN) -j $(JOBS) --target kelpo
 	@scripts/open-kelpo.sh $(RUN_WIN)/app/kelpo.exe $(RUN_NATIVE)/cli/kelpo-dive
 
-# Every pass: the builds that several passes use first, then the passes side
-# by side (at most TEST_PASS_JOBS at a time, default all), the Wine pass with
-# the longest test first. Each line is prefixed with its pass's name, each
-# pass's log kept in $(BUILD)/test-logs; the last lines give each pass's wall
-# time and the slowest tests. make test-win (or -native, -asan, -web, -dist,
+# Every pass: the builds that several passes use first (side by side), then
+# the passes side by side (at most TEST_PASS_JOBS at a time, default all),
+# the longest first, and the Wine pass with its longest test first. The
+# passes that use none of those builds (TEST_UNSHARED) start beside them.
+# Each line is prefixed with its pass's name, each pass's log kept in
+# $(BUILD)/test-logs; the last lines give each pass's wall and CPU time and
+# the slowest tests. make test-win (or -native, -asan, -web, -dist,
 # -reproducible) runs one pass alone.
 TEST_SHARED = native win $(PAGE_TOOLS) web-build $(WEB_NPM)
 # The WebKit pass (make test-web-webkit) is out of make test until its
 # sessions stop timing out now and then on a first test.
-TEST_PASSES := test-win test-reproducible test-dist test-asan test-web-firefox test-web-chromium \
-  test-native
+TEST_PASSES := test-asan test-reproducible test-win test-web-chromium test-web-firefox \
+  test-web-node test-dist test-native
+TEST_UNSHARED := test-asan test-reproducible
 TEST_PASS_JOBS ?=
 test: deps
-	+@MAKE="$(MAKE)" PASS_JOBS=$(TEST_PASS_JOBS) tests/run-passes.sh $(BUILD)/test-logs "$(TEST_SHARED)" $(TEST_PASSES)
+	+@MAKE="$(MAKE)" PASS_JOBS=$(TEST_PASS_JOBS) SHARED_JOBS=4 UNSHARED_PASSES="$(TEST_UNSHARED)" \
+	  tests/run-passes.sh $(BUILD)/test-logs "$(TEST_SHARED)" $(TEST_PASSES)
 
 # Within make test, a pass leaves the shared builds to it (TEST_PASS=1).
 shared-builds = $(if $(TEST_PASS),,$(1))
@@ -188,27 +192,32 @@ node_modules/.package-lock.json: package-lock.json | deps-web-test
 tests/npm/node_modules/.package-lock.json: tests/npm/package-lock.json | deps-web-test
 	npm ci --prefix tests/npm --no-audit --no-fund
 
-# The page's tests, one pass for each engine (make test-web runs the three):
-# the same test files through the driver KELPO_BROWSER names
-# (tests/web/README.md). The Chromium pass also checks the JavaScript's
-# style (npx prettier --write . formats it; npx eslint . lists the linter's
-# findings), runs the tests that need no browser (WEB_NODE_TESTS), and the
-# npm package's as its users meet it: installed from its tarball, its
-# kelpo-dive and its API against the native kelpo-dive. Each pass first
-# says which browser it drives.
+# The page's tests, one pass for each engine: the same test files through
+# the driver KELPO_BROWSER names (tests/web/README.md); each pass first says
+# which browser it drives. Beside them, the web-node pass checks the
+# JavaScript's style (npx prettier --write . formats it; npx eslint . lists
+# the linter's findings), runs the tests that need no browser
+# (WEB_NODE_TESTS), and the npm package's as its users meet it: installed
+# from its tarball, its kelpo-dive and its API against the native
+# kelpo-dive (and its API in Chromium). make test-web runs the four.
 WEB_TEST_ENV = KELPO_WEB_DIR=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/cli/kelpo-dive
 WEB_NODE_TESTS := tests/web/build.test.mjs tests/web/engine.test.mjs tests/web/history.test.mjs
 WEB_BROWSER_TESTS = $(filter-out $(WEB_NODE_TESTS),$(wildcard tests/web/*.test.mjs))
-test-web: test-web-chromium test-web-firefox test-web-webkit
+# The longest first.
+NPM_TESTS := tests/npm/dive-command.test.mjs tests/npm/package.test.mjs tests/npm/wasi-start.test.mjs
+test-web: test-web-node test-web-chromium test-web-firefox test-web-webkit
 
 # The page's build and the npm packages are made once for the three.
 WEB_NPM := tests/web/node_modules/.package-lock.json node_modules/.package-lock.json \
   tests/npm/node_modules/.package-lock.json
+test-web-node: $(call shared-builds,native web-build $(WEB_NPM)) deps-web-test
+	tests/style/check-js-style.sh
+	$(WEB_TEST_ENV) KELPO_NPM_PACKAGE=$(abspath $(WASM))/npm-package \
+	  node --test --test-concurrency=3 $(NPM_TESTS) $(WEB_NODE_TESTS)
+
 test-web-chromium: $(call shared-builds,native web-build $(WEB_NPM)) deps-web-test
 	@echo "browser: $$(chromium --version 2>/dev/null | grep -o 'Chromium [0-9.]*')"
-	tests/style/check-js-style.sh
-	$(WEB_TEST_ENV) KELPO_NPM_PACKAGE=$(abspath $(WASM))/npm-package KELPO_BROWSER=chromium \
-	  node --test --test-concurrency=2 tests/web/ tests/npm/
+	$(WEB_TEST_ENV) KELPO_BROWSER=chromium node --test --test-concurrency=3 $(WEB_BROWSER_TESTS)
 
 test-web-firefox: $(call shared-builds,native web-build $(WEB_NPM)) deps-web-firefox
 	@echo "browser: $$(firefox-esr --version 2>/dev/null | sed 's/^Mozilla //')"

@@ -4,6 +4,8 @@
 # failed test's failure lines and the path of a file that holds its whole
 # output, a pass's browser where it names one, and the last lines of a failed pass that ran no test; a passing
 # pass and a passing test show nothing; a failed shared build shows its end.
+# A pass that needs no shared build starts beside them and runs even when
+# they fail; each pass's line gives its CPU time.
 #   Usage: run_passes_test.sh
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,7 +21,16 @@ cat >"$tmp/make" <<'EOF'
 #!/bin/bash
 for target in "$@"; do
   case $target in
-    shared) echo "building"; [ -z "${BREAK_BUILD-}" ] || { echo "cc: error: no such file"; exit 2; } ;;
+    shared)
+      echo "building"
+      # Done only once the pass beside it has started (bounded, so a runner
+      # that waits for the build first fails instead of hanging).
+      if [ -n "${EARLY-}" ]; then
+        for _ in $(seq 1 3000); do [ -e "$EARLY" ] && break; sleep 0.1; done
+        [ -e "$EARLY" ] && echo "the early pass had started"
+      fi
+      [ -z "${BREAK_BUILD-}" ] || { echo "cc: error: no such file"; exit 2; } ;;
+    test-early) : >"$EARLY"; echo "early pass" ;;
     test-ctest)
       echo "    Start 1: fine.test"
       echo "    Start 2: broken.test"
@@ -75,7 +86,7 @@ while IFS='|' read -r name line; do
   grep -qxF -- "$line" <<<"$summary" || fail "$name: the summary lacks: $line"
 done <<<"$expected"
 # A pass that names its browser has it on its line of the summary.
-grep -qE "^  fine +passed +[0-9]+ s   Example 1\.2   $tmp/logs/fine\.log$" <<<"$summary" ||
+grep -qE "^  fine +passed +[0-9]+ s +[0-9]+ s CPU   Example 1\.2   $tmp/logs/fine\.log$" <<<"$summary" ||
   fail "the browser on the pass's line: $(grep '^  fine ' <<<"$summary")"
 
 # name | a text the summary must not hold (fixed text)
@@ -100,6 +111,18 @@ status=$?
 [ $status = 1 ] || fail "broken build: status $status, not 1"
 grep -qxF "  [build] | cc: error: no such file" "$tmp/out" || fail "broken build: its last line is not shown"
 ! grep -q '^\[fine\]' "$tmp/out" || fail "broken build: a pass ran"
+grep -qE '^  fine +not run ' "$tmp/out" || fail "broken build: the pass is not shown as not run"
+
+# A pass without shared builds: it starts before they end, and runs
+# (and passes) when they fail.
+for broken in "" 1; do
+  rm -f "$tmp/early"
+  BREAK_BUILD=$broken EARLY=$tmp/early UNSHARED_PASSES=test-early MAKE=$tmp/make \
+    "$here/../run-passes.sh" "$tmp/logs" shared test-fine test-early >"$tmp/out" 2>&1
+  grep -qxF "[build] the early pass had started" "$tmp/out" ||
+    fail "early pass${broken:+, broken build}: the shared builds ended before it started"
+  grep -qE '^  early +passed ' "$tmp/out" || fail "early pass${broken:+, broken build}: it did not pass"
+done
 
 [ $failures = 0 ] && echo "run-passes: all cases passed"
 exit $((failures > 0))
