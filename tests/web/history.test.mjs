@@ -54,11 +54,11 @@ test('a history comes back as it went in, lone surrogates and all', async () => 
   assert.deepEqual(await decodeHistory(fragment), starts);
 });
 
-test('links of earlier versions still open to their histories', async () => {
+test("links of every version, today's too, still open to their histories", async () => {
   assert.deepEqual(
     OLD_LINKS.map(({ fragment }) => fragment.split('.')[0]),
-    Array.from({ length: LINK_VERSION - 1 }, (_, i) => String(i + 1)),
-    'a fixture for every earlier version',
+    Array.from({ length: LINK_VERSION }, (_, i) => String(i + 1)),
+    'a fixture for every version',
   );
   for (const { fragment, starts } of OLD_LINKS) {
     assert.deepEqual(await decodeHistory(fragment), starts);

@@ -186,7 +186,7 @@ describe('the link and the command line', () => {
   });
 
   for (const [where, url] of session.targets) {
-    test(`links of earlier versions open to the same dive, page ${where}`, async () => {
+    test(`links of every version, today's too, open to the same dive, page ${where}`, async () => {
       for (const { fragment, starts } of OLD_LINKS) {
         const { context, page, errors } = await openPage(session.browser, url() + '#' + fragment);
         assert.equal(await read.warning(page), null);

@@ -1,6 +1,6 @@
-// Links as the page made them in earlier link versions, each written by the
-// page of its version, and the history each holds: such links must keep
-// opening to the same dive.
+// Links as the page made them in each link version, today's too, each
+// written by the page of its version, and the history each holds: such
+// links must keep opening to the same dive.
 const list = ['なんで買ったんだろう？', '羨ましい', 'ﾁｸｼｮｳ'];
 
 const firstVersion = {
@@ -33,4 +33,30 @@ const secondVersion = {
   ],
 };
 
-export const OLD_LINKS = [firstVersion, secondVersion];
+// The settings by name. A start that repeats the list before it leaves it
+// out (the first start's, then the third's); the texts as pasted: full-width
+// digits (refused), a phrase beyond the basic plane.
+const thirdVersion = {
+  fragment:
+    '3.rZDLSsNAFIZfpczGTcHJvZHSF0mySGxoQsViM2JBBKeoGxGVLnRlBBeKFBXvi8y8zCx0d3wETwbUdiG4cBbnwv_Pd2bOJilSxvLVXkGWArKRd1' +
+    'lGmiRL817GsEiGadyPeymJmqRg8ZDVtsDwLNtxvZZPmwFxKfoMG4OFroAofq3GE8Uv3-9fFL9QvNTtuRofKL4HVYnON3mluFT8RPEdbEFyEK8gKh' +
+    'A3IB5IhJzfZ8yKBoqNFh2hYtYeXz8BxBPIQxCPICcgd0HcoZSzhQJTO-kkg5VuezHpYDdPM_GuR2dYP6JP63fYWnQwUD1o0Mdy9NczzzO-eFAdQ3' +
+    'X0zfyn_dmmb_uuZ_oOMi29P6o_rEdM1XhfcVHfFc8gz0DcYh2HLMH0UZ5uYwrJ2vqApd2QNMKwkcTLfQRHW5-s-eR4',
+  starts: [
+    { time: 1734567890, width: '60', height: '14', breakage: '3', phrases: list },
+    { time: 1734567890, width: '60', height: '14', breakage: '3', phrases: list },
+    { time: 1734567891, width: ' 80x', height: '20', breakage: '9', phrases: ['ｵﾏｴﾓﾅｰ', "it's", '<b>bold</b>', ''] },
+    { time: 1734567892, width: '70', height: '20', breakage: '9', phrases: ['ｵﾏｴﾓﾅｰ', "it's", '<b>bold</b>', ''] },
+    { time: 1734567900, width: '40', height: '25', breakage: '0', phrases: ['ok', 'x'.repeat(41)] },
+    { time: 1734567901, width: '40', height: '１０', breakage: '0', phrases: list },
+    {
+      time: 4294967295,
+      width: '30',
+      height: '10',
+      breakage: '',
+      phrases: ['ぬるぽ', 'ｶﾞｯ', 'a\tb', '😀', '"quoted" \\ back'],
+    },
+  ],
+};
+
+export const OLD_LINKS = [firstVersion, secondVersion, thirdVersion];

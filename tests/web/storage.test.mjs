@@ -69,11 +69,11 @@ describe('the form in storage', () => {
     }
   });
 
-  test('a form stored by an earlier page opens with the same list and settings', async () => {
+  test("a form stored by a page of any version, today's too, opens with the same list and settings", async () => {
     assert.deepEqual(
       OLD_FORMS.map((form) => form.version),
-      [1],
-      'a fixture for every earlier version',
+      Array.from({ length: OLD_FORMS.at(-1).version }, (_, i) => i + 1),
+      "a fixture for every version up to today's (the last)",
     );
     for (const form of OLD_FORMS) {
       const context = await contextWith({ [KEY]: form.text });
@@ -81,9 +81,9 @@ describe('the form in storage', () => {
       assert.deepEqual(await read.settings(page), form.settings, form.text);
       assert.deepEqual(await read.phrases(page), form.phrases, form.text);
       assert.equal(await page.visible('#notice-storage'), false);
-      // Saved again in today's form, which opens the same.
+      // Saved again in today's form, the last fixture's, which opens the same.
       await add(page, '新しい');
-      assert.equal(JSON.parse(await stored(page)).version, 2);
+      assert.equal(JSON.parse(await stored(page)).version, OLD_FORMS.at(-1).version, "a fixture of today's form");
       await page.reload();
       assert.deepEqual(await read.settings(page), form.settings);
       assert.deepEqual(await read.phrases(page), ['新しい', ...form.phrases]);
