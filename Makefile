@@ -59,7 +59,7 @@ NPM_CHECK := command -v npm >/dev/null || missing="$$missing npm";
 .PHONY: all deps deps-run deps-native deps-win deps-screenshot deps-fuzz deps-web deps-web-test \
   deps-web-firefox deps-web-webkit test-web-node test-web-chromium test-web-firefox test-web-webkit \
   deps-dist native asan win run test test-native test-asan test-win bench startup fuzz monkey screenshot \
-  clean web web-build serve test-web bench-web dist test-dist test-reproducible install uninstall
+  clean web web-build web-npm serve test-web bench-web dist test-dist test-reproducible install uninstall
 
 all: native win
 
@@ -133,24 +133,24 @@ run: deps-run
 	cmake --build $(RUN_WIN) -j $(JOBS) --target kelpo
 	@scripts/open-kelpo.sh $(RUN_WIN)/app/kelpo.exe $(RUN_NATIVE)/cli/kelpo-dive
 
-# Every pass: the builds that several passes use first (side by side), then
-# the passes side by side (at most TEST_PASS_JOBS at a time, default all),
-# the longest first, and the Wine pass with its longest test first. The
-# passes that use none of those builds (TEST_UNSHARED) start beside them.
-# Each line is prefixed with its pass's name, each pass's log kept in
-# $(BUILD)/test-logs; the last lines give each pass's wall and CPU time and
-# the slowest tests. make test-win (or -native, -asan, -web, -dist,
-# -reproducible) runs one pass alone.
-TEST_SHARED = native win $(PAGE_TOOLS) web-build $(WEB_NPM)
+# Every pass: the builds that several passes use (TEST_SHARED) side by side,
+# and the passes side by side (at most TEST_PASS_JOBS at a time, default
+# all), the longest first, each as soon as the builds it uses are done
+# (after its colon; none: it starts at once), the Wine pass with its
+# longest test first. Each line is prefixed with its pass's name, each
+# pass's log kept in $(BUILD)/test-logs; the last lines give each pass's
+# wall and CPU time and the slowest tests. make test-win (or -native,
+# -asan, -web, -dist, -reproducible) runs one pass alone.
+TEST_SHARED := native win web-build web-npm
+WEB_SHARED := native,web-build,web-npm
 # The WebKit pass (make test-web-webkit) is out of make test until its
 # sessions stop timing out now and then on a first test.
-TEST_PASSES := test-asan test-reproducible test-win test-web-chromium test-web-firefox \
-  test-web-node test-dist test-native
-TEST_UNSHARED := test-asan test-reproducible
+TEST_PASSES := test-asan: test-reproducible: test-win:native,win test-web-chromium:$(WEB_SHARED) \
+  test-web-firefox:$(WEB_SHARED) test-web-node:$(WEB_SHARED) test-dist:native,win,web-build \
+  test-native:native
 TEST_PASS_JOBS ?=
 test: deps
-	+@MAKE="$(MAKE)" PASS_JOBS=$(TEST_PASS_JOBS) SHARED_JOBS=4 UNSHARED_PASSES="$(TEST_UNSHARED)" \
-	  tests/run-passes.sh $(BUILD)/test-logs "$(TEST_SHARED)" $(TEST_PASSES)
+	+@MAKE="$(MAKE)" PASS_JOBS=$(TEST_PASS_JOBS) tests/run-passes.sh $(BUILD)/test-logs "$(TEST_SHARED)" $(TEST_PASSES)
 
 # Within make test, a pass leaves the shared builds to it (TEST_PASS=1).
 shared-builds = $(if $(TEST_PASS),,$(1))
@@ -210,6 +210,9 @@ test-web: test-web-node test-web-chromium test-web-firefox test-web-webkit
 # The page's build and the npm packages are made once for the three.
 WEB_NPM := tests/web/node_modules/.package-lock.json node_modules/.package-lock.json \
   tests/npm/node_modules/.package-lock.json
+# The three side by side (make test's shared builds).
+web-npm:
+	+@$(MAKE) --no-print-directory -j3 $(WEB_NPM)
 test-web-node: $(call shared-builds,native web-build $(WEB_NPM)) deps-web-test
 	tests/style/check-js-style.sh
 	$(WEB_TEST_ENV) KELPO_NPM_PACKAGE=$(abspath $(WASM))/npm-package \

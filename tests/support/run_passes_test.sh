@@ -4,8 +4,9 @@
 # failed test's failure lines and the path of a file that holds its whole
 # output, a pass's browser where it names one, and the last lines of a failed pass that ran no test; a passing
 # pass and a passing test show nothing; a failed shared build shows its end.
-# A pass that needs no shared build starts beside them and runs even when
-# they fail; each pass's line gives its CPU time.
+# A pass starts as soon as the shared builds it names are done (one that
+# names none, at once), and not when one of them failed; each pass's line
+# gives its CPU time.
 #   Usage: run_passes_test.sh
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,6 +31,8 @@ for target in "$@"; do
         [ -e "$EARLY" ] && echo "the early pass had started"
       fi
       [ -z "${BREAK_BUILD-}" ] || { echo "cc: error: no such file"; exit 2; } ;;
+    other) echo "other built" ;;
+    test-other) echo "other pass" ;;
     test-early) : >"$EARLY"; echo "early pass" ;;
     test-ctest)
       echo "    Start 1: fine.test"
@@ -105,23 +108,29 @@ done <<<"$unexpected"
 broken line 60" ] || fail "broken.test's file: $(head -n 3 "$tmp/logs/failed-ctest/01-broken.test.log")"
 grep -q 'secret.frame' "$tmp/logs/failed-node/01-compares.log" || fail "the Node test's file lacks its stack"
 
-# A shared build that fails: its end, and no pass runs.
-BREAK_BUILD=1 MAKE=$tmp/make "$here/../run-passes.sh" "$tmp/logs" shared test-fine >"$tmp/out" 2>&1
-status=$?
-[ $status = 1 ] || fail "broken build: status $status, not 1"
-grep -qxF "  [build] | cc: error: no such file" "$tmp/out" || fail "broken build: its last line is not shown"
-! grep -q '^\[fine\]' "$tmp/out" || fail "broken build: a pass ran"
-grep -qE '^  fine +not run ' "$tmp/out" || fail "broken build: the pass is not shown as not run"
-
-# A pass without shared builds: it starts before they end, and runs
-# (and passes) when they fail.
-for broken in "" 1; do
+# Two shared builds, one of which fails: its end; the pass that needs every
+# build does not run, the one that needs only the other runs, and the one
+# that needs none starts before the builds end (and passes). The same
+# without the failure: all three pass.
+for broken in 1 ""; do
   rm -f "$tmp/early"
-  BREAK_BUILD=$broken EARLY=$tmp/early UNSHARED_PASSES=test-early MAKE=$tmp/make \
-    "$here/../run-passes.sh" "$tmp/logs" shared test-fine test-early >"$tmp/out" 2>&1
-  grep -qxF "[build] the early pass had started" "$tmp/out" ||
-    fail "early pass${broken:+, broken build}: the shared builds ended before it started"
-  grep -qE '^  early +passed ' "$tmp/out" || fail "early pass${broken:+, broken build}: it did not pass"
+  BREAK_BUILD=$broken EARLY=$tmp/early MAKE=$tmp/make "$here/../run-passes.sh" "$tmp/logs" "shared other" \
+    test-fine test-other:other test-early: >"$tmp/out" 2>&1
+  status=$?
+  case=${broken:+broken build}${broken:-builds}
+  grep -qxF "[build-shared] the early pass had started" "$tmp/out" ||
+    fail "$case: the shared builds ended before the pass that needs none started"
+  grep -qE '^  early +passed ' "$tmp/out" || fail "$case: the pass that needs no build did not pass"
+  grep -qE '^  other +passed ' "$tmp/out" || fail "$case: the pass that needs the other build did not pass"
+  if [ -n "$broken" ]; then
+    [ $status = 1 ] || fail "$case: status $status, not 1"
+    grep -qxF "  [build-shared] | cc: error: no such file" "$tmp/out" || fail "$case: its last line is not shown"
+    ! grep -q '^\[fine\] [^n]' "$tmp/out" || fail "$case: the pass that needs it ran"
+    grep -qE '^  fine +not run ' "$tmp/out" || fail "$case: the pass that needs it is not shown as not run"
+  else
+    [ $status = 0 ] || fail "$case: status $status, not 0"
+    grep -qE '^  fine +passed ' "$tmp/out" || fail "$case: the pass that needs every build did not pass"
+  fi
 done
 
 [ $failures = 0 ] && echo "run-passes: all cases passed"
