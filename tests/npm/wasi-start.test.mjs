@@ -35,7 +35,9 @@ async function run(args, { folder, full = false }) {
   system.args_get = (...pointers) => {
     const errno = argsGet(...pointers);
     if (full) {
-      for (const pages of [4096, 1]) {
+      // Halving steps: each growth of a memory this large costs
+      // milliseconds, and the last 256 MiB one page at a time took minutes.
+      for (const pages of [4096, 2048, 1024, 512, 256, 128, 64, 32, 16, 8, 4, 2, 1]) {
         try {
           for (;;) memory.grow(pages);
         } catch {
