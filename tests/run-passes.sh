@@ -1,9 +1,10 @@
 #!/bin/bash
 # make test's runner: the builds that several passes use, side by side, and
 # the test passes, each as soon as the builds it uses are done, each one's
-# lines prefixed with its name as they come; last each one's wall time and
-# CPU time, each failed test's last lines with the file that holds its
-# whole output (tests/support/failure-tails.sh), and the slowest tests.
+# lines prefixed with its name as they come; last each one's wall time, CPU
+# time and start (seconds into make test), each failed test's last lines
+# with the file that holds its whole output (tests/support/failure-tails.sh),
+# and the slowest tests.
 #   run-passes.sh LOG_DIR SHARED_TARGETS PASS...
 # SHARED_TARGETS: the make targets that several passes use, each built by a
 # make run of its own, all at once; `native` shows as [build-native].
@@ -22,7 +23,7 @@ shift 2
 make=${MAKE:-make}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$logs" || exit 1
-rm -f "$logs"/*.log "$logs"/*.status "$logs"/*.status.new "$logs"/*.time "$logs"/*.cpu
+rm -f "$logs"/*.log "$logs"/*.status "$logs"/*.status.new "$logs"/*.time "$logs"/*.cpu "$logs"/*.from
 rm -rf "$logs"/failed-*
 
 now() { date +%s.%N; }
@@ -35,6 +36,7 @@ run_pass() {  # NAME COMMAND...
   local name=$1 start status
   shift
   start=$(now)
+  seconds "$begin" "$start" >"$logs/$name.from"
   # GoogleTest's temporary folder, one per pass: the native and the
   # sanitizer builds run the same tests with the same file names at once.
   rm -rf "$logs/tmp-$name" && mkdir -p "$logs/tmp-$name"
@@ -104,8 +106,9 @@ for name in $names; do
   browser=$(sed -n 's/^browser: //p' "$logs/$name.log" 2>/dev/null | head -n 1)
   log=$logs/$name.log
   [ -e "$log" ] || log="(a shared build it needs failed)"
-  printf '  %-14s %-7s %5s s %6s s CPU   %s%s\n' "$name" "$result" "$(cat "$logs/$name.time" 2>/dev/null || echo -)" \
-    "$(cat "$logs/$name.cpu" 2>/dev/null || echo -)" "${browser:+$browser   }" "$log"
+  printf '  %-16s %-7s %5s s %6s s CPU  from %4s s   %s%s\n' "$name" "$result" \
+    "$(cat "$logs/$name.time" 2>/dev/null || echo -)" "$(cat "$logs/$name.cpu" 2>/dev/null || echo -)" \
+    "$(cat "$logs/$name.from" 2>/dev/null || echo -)" "${browser:+$browser   }" "$log"
 done
 # A failed pass's failed tests (or a failed shared build's end), each with
 # its last lines and its own log.

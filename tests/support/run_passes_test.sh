@@ -89,7 +89,7 @@ while IFS='|' read -r name line; do
   grep -qxF -- "$line" <<<"$summary" || fail "$name: the summary lacks: $line"
 done <<<"$expected"
 # A pass that names its browser has it on its line of the summary.
-grep -qE "^  fine +passed +[0-9]+ s +[0-9]+ s CPU   Example 1\.2   $tmp/logs/fine\.log$" <<<"$summary" ||
+grep -qE "^  fine +passed +[0-9]+ s +[0-9]+ s CPU  from +[0-9]+ s   Example 1\.2   $tmp/logs/fine\.log$" <<<"$summary" ||
   fail "the browser on the pass's line: $(grep '^  fine ' <<<"$summary")"
 
 # name | a text the summary must not hold (fixed text)
