@@ -201,6 +201,10 @@ tests/npm/node_modules/.package-lock.json: tests/npm/package-lock.json | deps-we
 # from its tarball, its kelpo-dive and its API against the native
 # kelpo-dive (and its API in Chromium). make test-web runs the four.
 WEB_TEST_ENV = KELPO_WEB_DIR=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/cli/kelpo-dive
+# Test files each of these passes runs at once: 3, 2 on fewer than 8 CPUs, 1
+# on fewer than 4, where more beside make test's other passes left pages
+# waiting past their drivers' timeouts.
+WEB_TEST_JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); echo $$(( n >= 8 ? 3 : n >= 4 ? 2 : 1 )))
 WEB_NODE_TESTS := tests/web/build.test.mjs tests/web/engine.test.mjs tests/web/history.test.mjs
 WEB_BROWSER_TESTS = $(filter-out $(WEB_NODE_TESTS),$(wildcard tests/web/*.test.mjs))
 # The longest first.
@@ -216,19 +220,19 @@ web-npm:
 test-web-node: $(call shared-builds,native web-build $(WEB_NPM)) deps-web-test
 	tests/style/check-js-style.sh
 	$(WEB_TEST_ENV) KELPO_NPM_PACKAGE=$(abspath $(WASM))/npm-package \
-	  node --test --test-concurrency=3 $(NPM_TESTS) $(WEB_NODE_TESTS)
+	  node --test --test-concurrency=$(WEB_TEST_JOBS) $(NPM_TESTS) $(WEB_NODE_TESTS)
 
 test-web-chromium: $(call shared-builds,native web-build $(WEB_NPM)) deps-web-test
 	@echo "browser: $$(chromium --version 2>/dev/null | grep -o 'Chromium [0-9.]*')"
-	$(WEB_TEST_ENV) KELPO_BROWSER=chromium node --test --test-concurrency=3 $(WEB_BROWSER_TESTS)
+	$(WEB_TEST_ENV) KELPO_BROWSER=chromium node --test --test-concurrency=$(WEB_TEST_JOBS) $(WEB_BROWSER_TESTS)
 
 test-web-firefox: $(call shared-builds,native web-build $(WEB_NPM)) deps-web-firefox
 	@echo "browser: $$(firefox-esr --version 2>/dev/null | sed 's/^Mozilla //')"
-	$(WEB_TEST_ENV) KELPO_BROWSER=firefox node --test --test-concurrency=3 $(WEB_BROWSER_TESTS)
+	$(WEB_TEST_ENV) KELPO_BROWSER=firefox node --test --test-concurrency=$(WEB_TEST_JOBS) $(WEB_BROWSER_TESTS)
 
 test-web-webkit: $(call shared-builds,native web-build $(WEB_NPM)) deps-web-webkit
 	@echo "browser: WebKitGTK $$(dpkg-query -W -f '$${Version}' libwebkit2gtk-4.1-0 2>/dev/null | sed 's/-.*//')"
-	$(WEB_TEST_ENV) KELPO_BROWSER=webkit node --test --test-concurrency=3 $(WEB_BROWSER_TESTS)
+	$(WEB_TEST_ENV) KELPO_BROWSER=webkit node --test --test-concurrency=$(WEB_TEST_JOBS) $(WEB_BROWSER_TESTS)
 
 bench-web: native web-build deps-web-test tests/web/node_modules/.package-lock.json
 	KELPO_WEB_DIR=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/cli/kelpo-dive \
