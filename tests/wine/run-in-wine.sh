@@ -64,6 +64,24 @@ pin_to_a_free_cpu
 # mostly wait on each other, go first.
 renice -n -10 -p $$ >/dev/null 2>&1
 
+# Debian's Wine starts its programs without a preloader, so nothing keeps
+# the address where every Wine process maps its shared user data
+# (0x7ffe0000) free before the C library's heap is placed: the kernel puts
+# that heap anywhere in the gigabyte above the loader, and in about one start
+# in 16,000 it covers that address. The process then dies before any of its
+# code runs ("failed to map the shared user data", hidden by WINEDEBUG=-all):
+# a start fails with error 1359, regedit with "ShellExecuteEx failed", and
+# wineboot, when it was setup's rundll32, leaves the prefix without
+# kernel32.dll. With the layout fixed (setarch -R) the heap starts right
+# after the loader, far below. Where the system forbids it, runs go on as
+# before.
+fixed_layout=()
+if setarch -R true 2>/dev/null; then
+  fixed_layout=(setarch -R)
+else
+  echo "run-in-wine: cannot fix the address layout (setarch -R); a Wine start may fail now and then" >&2
+fi
+
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelpo-wine.XXXXXX") || exit 1
 xvfb_pid=
 
@@ -100,12 +118,12 @@ unset LANG LANGUAGE
 # and the display's scale.
 printf '%s\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\Control Panel\Desktop]' \
   "\"LogPixels\"=dword:$(printf %08x "$dpi")" >"$tmp/dpi.reg"
-if ! "$here/../../scripts/prepare-wine-prefix.sh" "$here/prefix.reg" "$tmp/dpi.reg"; then
+if ! "${fixed_layout[@]}" "$here/../../scripts/prepare-wine-prefix.sh" "$here/prefix.reg" "$tmp/dpi.reg"; then
   echo "run-in-wine: the Wine prefix could not be prepared" >&2
   exit 1
 fi
 
-timeout --kill-after=10 "${KELPO_WINE_TIMEOUT:-240}" "$@"
+timeout --kill-after=10 "${KELPO_WINE_TIMEOUT:-240}" "${fixed_layout[@]}" "$@"
 status=$?
 [ $status -eq 124 ] && echo "run-in-wine: stopped after ${KELPO_WINE_TIMEOUT:-240} s: $*" >&2
 exit $status
