@@ -112,25 +112,56 @@ std::wstring WindowsPath(const std::wstring &path) {
   return n > 0 && n < MAX_PATH ? std::wstring(full, n) : out;
 }
 
-Program::Program(const std::wstring &exe) {
+void WaitForDesktop() {
+  static bool ready = false;
+  if (ready || !GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) return;
+  // Wine starts the desktop for the first program of a session that asks
+  // for a window and gives it 10 s to become idle. A program that asks
+  // after those 10 s (a busy machine), or while another program's start of
+  // it is still under way (two programs asking at once: the second desktop
+  // process ends at once, finding the desktop taken), goes on before the
+  // desktop has its display driver, gets none itself and can make no
+  // window ("The explorer process failed to start"). So it is started here,
+  // before this process or a program it starts asks for a window, and
+  // waited for without a limit (a harness's timeout ends a wait that hangs).
+  wchar_t dir[MAX_PATH];
+  UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+  Check(n > 0 && n < MAX_PATH, "no system folder");
+  std::wstring exe = std::wstring(dir, n) + L"\\explorer.exe";
+  std::wstring cmd = L"\"" + exe + L"\" /desktop";
   STARTUPINFOW si{};
   si.cb = sizeof si;
-  // Wine fails a start with ERROR_INTERNAL_ERROR when the new process ended
-  // before its start-up was done, with no exit code: before any of the
-  // program's own code ran. Seen about once in 30 first starts in a new
-  // session on a busy machine, never later; such a start is made again.
-  for (int attempt = 1;; ++attempt) {
-    std::wstring cmd = L"\"" + exe + L"\"";
-    if (CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                       &pi_))
-      return;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi))
+    Fail("cannot start Wine's desktop (error " + std::to_string(GetLastError()) + ")");
+  // Returns once it first waits for input, or ends.
+  WaitForInputIdle(pi.hProcess, INFINITE);
+  const bool ended = WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  if (ended) {
+    // The session had a desktop already: its own process is waited for.
+    DWORD pid = 0;
+    GetWindowThreadProcessId(GetDesktopWindow(), &pid);
+    HANDLE owner = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    Check(owner != nullptr, "the desktop's process cannot be opened");
+    WaitForInputIdle(owner, INFINITE);
+    CloseHandle(owner);
+  }
+  ready = true;
+}
+
+Program::Program(const std::wstring &exe) {
+  WaitForDesktop();
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  std::wstring cmd = L"\"" + exe + L"\"";
+  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi_)) {
     const DWORD error = GetLastError();
-    if (error != ERROR_INTERNAL_ERROR || attempt == 3)
-      Fail("cannot start " + Utf8(exe) + " (error " + std::to_string(error) + ")");
-    std::printf(
-        "note: the start of %s ended before the program ran (error %lu); starting it again\n",
-        Utf8(exe).c_str(), error);
-    std::fflush(stdout);
+    // 1359 under Wine: the new process ended before any of its code ran.
+    Fail("cannot start " + Utf8(exe) + " (error " + std::to_string(error) + ")");
   }
 }
 

@@ -51,6 +51,12 @@ void WaitUntil(HWND window, const std::function<bool()> &pred, const std::string
 // relative one completed.
 std::wstring WindowsPath(const std::wstring &path);
 
+// Under Wine: the session's desktop (explorer.exe /desktop) started and
+// ready, however long that takes. Program's constructor calls it once per
+// process, before the first start; a driver that asks for windows before
+// starting a program calls it first.
+void WaitForDesktop();
+
 // A started program; terminated on destruction if it still runs.
 class Program {
  public:
