@@ -13,15 +13,16 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelpo-open.XXXXXX") || exit 1
 xvfb_pid=
 cleanup() {
   stop_xvfb
+  release_unserved_display
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# An X display number nobody serves.
-free=4242
-while [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ]; do free=$((free + 1)); done
+# An X display number nobody serves while this test runs.
+claim_unserved_display || exit 1
+free=$unserved_display
 
 # name | DISPLAY ("-" unset) | status | first line of stdout | stderr
 cases="no display|-|0|make run: no display (DISPLAY is not set), so here is a dive from kelpo-dive instead:|

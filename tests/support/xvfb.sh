@@ -6,6 +6,12 @@
 # 16 s have been seen), and returns 1 with the log on standard error when
 # Xvfb ends without one. A harness's timeout ends the wait.
 # stop_xvfb ends it, if one was started.
+# claim_unserved_display sets unserved_display to a display number that no
+# X server serves or takes while this script runs: it holds the number's
+# lock file (/tmp/.XN-lock, naming its own live process), which a server
+# given that number checks first, and it is far above the lowest free
+# number, which a server that picks its own (start_xvfb's) takes.
+# release_unserved_display gives it back.
 
 start_xvfb() {
   local dir=$1 number=
@@ -31,4 +37,24 @@ stop_xvfb() {
   kill "$xvfb_pid" 2>/dev/null
   wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=
+}
+
+claim_unserved_display() {
+  local n
+  for ((n = 4242; n < 4242 + 1000; n++)); do
+    [ -e "/tmp/.X11-unix/X$n" ] && continue
+    # Made only if absent: another claimant or server keeps its own.
+    if (set -C && printf '%10d\n' $$ >"/tmp/.X$n-lock") 2>/dev/null; then
+      unserved_display=$n
+      return 0
+    fi
+  done
+  echo "${0##*/}: no display number left to claim" >&2
+  return 1
+}
+
+release_unserved_display() {
+  [ -n "${unserved_display-}" ] || return 0
+  rm -f "/tmp/.X$unserved_display-lock"
+  unserved_display=
 }

@@ -4,7 +4,8 @@
 # of polls runs out first: sleep returns at once), reports an Xvfb that ends
 # without a display with its log, and a harness's timeout still ends the
 # wait and the stand-in; with the real Xvfb, runs started at once get
-# displays of their own that answer.   Usage: xvfb_test.sh
+# displays of their own that answer; a claimed display number is taken by
+# no X server until it is given back.   Usage: xvfb_test.sh
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelpo-xvfb.XXXXXX") || exit 1
@@ -80,6 +81,29 @@ done
 displays=$(cat "$tmp"/real?.out | sort -u)
 [ "$(wc -l <<<"$displays")" = 4 ] && ! grep -qv '^:[0-9]*$' <<<"$displays" ||
   fail "four Xvfb at once: $(cat "$tmp"/real?.out)"
+
+# A claimed display number: no X server takes it while the claim holds,
+# two claims at once get two numbers, and a release gives it back.
+(
+  . "$here/xvfb.sh"
+  claim_unserved_display || exit 1
+  first=$unserved_display
+  Xvfb ":$first" -nolisten tcp >"$tmp/claimed.log" 2>&1 &
+  server=$!
+  # It ends, or serves the display.
+  while kill -0 "$server" 2>/dev/null && [ ! -e "/tmp/.X11-unix/X$first" ]; do /bin/sleep 0.05; done
+  [ ! -e "/tmp/.X11-unix/X$first" ] || { echo "an X server took the claimed :$first"; kill "$server"; }
+  wait "$server"
+  grep -q 'already active' "$tmp/claimed.log" || echo "the X server on :$first said: $(cat "$tmp/claimed.log")"
+  unserved_display=
+  claim_unserved_display || exit 1
+  [ "$unserved_display" != "$first" ] || echo "two claims got :$first"
+  release_unserved_display
+  unserved_display=$first
+  release_unserved_display
+  [ ! -e "/tmp/.X$first-lock" ] || echo "the claim of :$first is left behind"
+) >"$tmp/claim.out" 2>&1
+[ $? = 0 ] && [ ! -s "$tmp/claim.out" ] || fail "claimed display: $(cat "$tmp/claim.out")"
 
 [ $failures = 0 ] && echo "xvfb: all cases passed"
 exit $((failures > 0))
