@@ -4,8 +4,9 @@
 # outcome.  Usage: run-in-wine.sh [--locale LOCALE] [--dpi DPI] COMMAND [ARGS...]
 # --dpi sets the prefix's display scale (LogPixels; 96 is 100 %) and gives
 # the display as many more pixels, so that the screen holds as much.
-# COMMAND sees WINEPREFIX, DISPLAY, KELPO_WINE_TMP (the temporary folder)
-# and KELPO_WINE_DPI (the scale, 96 unless --dpi).
+# COMMAND sees WINEPREFIX, DISPLAY, KELPO_WINE_TMP (the temporary folder),
+# KELPO_WINE_DPI (the scale, 96 unless --dpi) and KELPO_WINE_XVFB_PID (the
+# display's server).
 # It is stopped after KELPO_WINE_TIMEOUT seconds (default 240), so that the
 # clean-up still runs before a harness's own timeout would kill this script.
 set -u
@@ -104,7 +105,7 @@ export WINEDEBUG=${KELPO_WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # bash warns that it lacks the locale; Wine only reads the name.
 { export LC_ALL=$locale; } 2>/dev/null
-export KELPO_WINE_TMP=$tmp KELPO_WINE_DPI=$dpi
+export KELPO_WINE_TMP=$tmp KELPO_WINE_DPI=$dpi KELPO_WINE_XVFB_PID=$xvfb_pid
 # An X resource database of the run's own, empty. Without any, libX11 looks
 # for one again on every lookup (a hostname and two files each time), and
 # Wine's X11 driver looks up the font smoothing for every font it makes:
