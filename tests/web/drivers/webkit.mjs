@@ -5,7 +5,17 @@
 // driver runs the context's scripts right after each load instead), no
 // network switch, no touch, no console; the clipboard is read by pasting.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import {
+  appendFileSync,
+  mkdirSync,
+  mkdtempSync,
+  openSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -61,13 +71,26 @@ function startXvfb() {
   });
 }
 
+// KELPO_WEBKIT_LOG names a file for each driver's commands and their
+// times; the driver's and MiniBrowser's own output goes beside it.
+const logPath = process.env.KELPO_WEBKIT_LOG;
+const log = (line) => logPath && appendFileSync(logPath, `${new Date().toISOString()} ${process.pid} ${line}\n`);
+
+// No OpenGL: on a virtual display it is Mesa's software renderer, whose
+// threads (a dozen per process, in MiniBrowser and in each page's process)
+// take the CPUs from everything else, and which now and then crashes a
+// page's process on a busy machine, leaving the driver waiting on a load that
+// never ends. Pages are drawn on the CPU instead, without compositing.
+const NO_GL = { WEBKIT_DISABLE_COMPOSITING_MODE: '1', WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1' };
+
 async function startDriver(home, display, timezone) {
   // The port is taken again at once; a clash would fail the start, not pass.
   const port = await freePort();
+  const output = logPath ? openSync(`${logPath}.${process.pid}-${port}`, 'a') : 'ignore';
   // A process group of its own: ending it ends the MiniBrowser it started.
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
-    env: { ...process.env, DISPLAY: display, HOME: home, ...(timezone ? { TZ: timezone } : {}) },
-    stdio: ['ignore', 'ignore', 'inherit'],
+    env: { ...process.env, ...NO_GL, DISPLAY: display, HOME: home, ...(timezone ? { TZ: timezone } : {}) },
+    stdio: ['ignore', output, logPath ? output : 'inherit'],
     detached: true,
   });
   // A driver left running (a context never closed) must not keep the tests'
@@ -82,12 +105,14 @@ async function startDriver(home, display, timezone) {
   };
   const base = `http://127.0.0.1:${port}`;
   const wd = async (method, path, body) => {
+    const started = Date.now();
     const response = await fetch(base + path, {
       method,
       headers: { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
     });
     const { value } = await response.json();
+    log(`${port} ${method} ${path} ${Date.now() - started} ms${value?.error ? ` ${value.error}` : ''}`);
     if (value?.error) throw new Error(`WebDriver ${method} ${path}: ${value.error}: ${value.message}`);
     return value;
   };
