@@ -268,6 +268,22 @@ function newSession(wd, id, viewport, home, release) {
     for (let i = 0; i < count; ++i) steps.push({ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
     return actions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: steps }]);
   };
+  // GTK reads two presses as a double-click only within its double-click
+  // time (400 ms) of each other, and on a busy machine the browser may take
+  // longer than that between the driver's two: the page then hears two single
+  // clicks. So the page's own reading is what counts: while it has heard no
+  // double-click, one more press is made, which makes one with the last.
+  const doubleClick = async (origin, x, y) => {
+    await run(
+      '(() => { window.kelpoTestDoubleClicks = 0; if (window.kelpoTestHears) return; window.kelpoTestHears = true;' +
+        "addEventListener('dblclick', () => ++kelpoTestDoubleClicks, true); })()",
+    );
+    await pointerAt(origin, x, y, 2);
+    for (let press = 0; (await run('window.kelpoTestDoubleClicks')) === 0; ++press) {
+      if (press === 5) throw new Error('the browser heard every press as a single click');
+      await pointerAt(origin, x, y, 1);
+    }
+  };
   const downloaded = () =>
     readdirSync(home, { withFileTypes: true })
       .filter((entry) => entry.isFile() && !entry.name.startsWith('.'))
@@ -308,7 +324,7 @@ function newSession(wd, id, viewport, home, release) {
           args: [{ 'element-6066-11e4-a52e-4f735466cecf': target }],
         });
         if (count === 1) await wd('POST', at(`/element/${target}/click`), {});
-        else await pointerAt({ 'element-6066-11e4-a52e-4f735466cecf': target }, 0, 0, count);
+        else await doubleClick({ 'element-6066-11e4-a52e-4f735466cecf': target }, 0, 0);
       },
       tap() {
         throw new Error('WebKit: no touch emulation');
@@ -332,7 +348,8 @@ function newSession(wd, id, viewport, home, release) {
       },
       async mouseClick(x, y, count) {
         await on(handle);
-        await pointerAt('viewport', Math.round(x), Math.round(y), count);
+        if (count === 1) await pointerAt('viewport', Math.round(x), Math.round(y), 1);
+        else await doubleClick('viewport', Math.round(x), Math.round(y));
       },
       async wheel(x, y, deltaY) {
         await on(handle);
