@@ -17,7 +17,6 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { after, describe, test } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { chromium } from 'playwright-core';
 
 import { ICONS } from '../../web/tools/make-icons.mjs';
@@ -25,7 +24,19 @@ import { startServer } from '../../web/tools/serve.mjs';
 import { can } from './browser.mjs';
 import { launchOptions } from './drivers/chromium.mjs';
 import { readPng } from './png.mjs';
-import { download, engine, kelpoDive, openPage, root, serve, start, useBrowserAndServer, webDir } from './support.mjs';
+import {
+  download,
+  engine,
+  kelpoDive,
+  openPage,
+  read,
+  root,
+  serve,
+  serveThrough,
+  start,
+  useBrowserAndServer,
+  webDir,
+} from './support.mjs';
 
 const session = useBrowserAndServer();
 const scratch = mkdtempSync(join(tmpdir(), 'kelpo-offline-'));
@@ -43,11 +54,25 @@ async function goOffline(context, server) {
   else await server.close();
 }
 
-// Waits until the worker controls the page and its cache holds every file.
+// Waits until the newest worker has taken over: its cache whole, the older
+// ones deleted, the page its. The update check first makes sure a new
+// build's worker is the newest, even one the page has not asked for yet.
+// Gives the caches' names.
 async function kept(page) {
   return page.evaluate(async () => {
-    await navigator.serviceWorker.ready;
-    for (let i = 0; i < 200 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 25));
+    const container = navigator.serviceWorker;
+    const registration = await container.ready;
+    await registration.update();
+    const newest = registration.installing ?? registration.waiting ?? registration.active;
+    await new Promise((done, failed) => {
+      const check = () => {
+        if (newest.state === 'redundant') failed(new Error('the newest worker was refused'));
+        else if (newest.state === 'activated' && container.controller === newest) done();
+      };
+      newest.addEventListener('statechange', check);
+      container.addEventListener('controllerchange', check);
+      check();
+    });
     return caches.keys();
   });
 }
@@ -77,10 +102,7 @@ describe('installable', () => {
       const page = await context.newPage();
       await page.goto(session.server.url);
       await page.waitForSelector('html[data-ready]');
-      await page.evaluate(async () => {
-        await navigator.serviceWorker.ready;
-        while (!navigator.serviceWorker.controller) await new Promise((r) => setTimeout(r, 25));
-      });
+      await kept(page);
       const cdp = await context.newCDPSession(page);
       const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
       assert.deepEqual(installabilityErrors, []);
@@ -248,8 +270,14 @@ describe('a new build', () => {
 
   test('replaces every file the old one kept, deletes its cache, and old links still open', async () => {
     const first = build('7.0.0');
-    const { server, url } = await startServer(site);
+    const { server, url: origin } = await startServer(site);
+    // While `held`, the worker's script waits for it: no new worker can take
+    // over, however fast it installs, before the test has seen the old build.
+    let held = null;
+    const front = await serveThrough(origin, (path) => (path === '/service-worker.js' ? held : null));
+    const url = front.url;
     const stop = () => {
+      front.close();
       server.closeAllConnections();
       server.close();
     };
@@ -287,16 +315,16 @@ describe('a new build', () => {
             .then((r) => r.text())
             .then((t) => t.includes('/* next build */')),
         );
-      // The next visit still shows the old build, whole, and fetches the new one.
+      // The next visit still shows the old build, whole, and fetches the new
+      // one, which then takes over and deletes the old cache.
+      let release;
+      held = new Promise((done) => (release = done));
       await page.reload();
       assert.equal(await styled(page), false);
+      held = null;
+      release();
       const names = (keys) => keys.map((k) => k.split(' ').at(-1));
-      let now = [];
-      for (let i = 0; i < 300 && now.join() !== second.version; ++i) {
-        await sleep(50);
-        now = names(await page.evaluate(() => caches.keys()));
-      }
-      assert.deepEqual(now, [second.version]);
+      assert.deepEqual(names(await kept(page)), [second.version]);
 
       // The one after shows the new build; the cache holds exactly its files.
       await page.reload();
@@ -313,6 +341,7 @@ describe('a new build', () => {
       const tab = await context.newPage();
       await tab.goto(link);
       assert.equal(await styled(tab), true);
+      assert.equal(await read.warning(tab), null);
       assert.deepEqual((await download(tab, '#save-sjis')).bytes, dive);
       await context.close();
     } finally {
@@ -330,12 +359,22 @@ describe('a new build', () => {
     try {
       const { context, page, errors } = await openPage(session.browser, url);
       const state = await page.evaluate(async () => {
-        const registration = await navigator.serviceWorker.getRegistration();
-        for (let i = 0; i < 200 && (registration?.installing || !registration); ++i)
-          await new Promise((r) => setTimeout(r, 25));
-        return { active: Boolean(registration?.active), caches: await caches.keys() };
+        // The page registers its worker in a timer after it is ready (one of
+        // 4 ms at most, timers nested deep being held that long): after it,
+        // the same registration asked for again is the last job of the
+        // queue, and its worker's install ends after the page's own.
+        await new Promise((r) => setTimeout(r, 4));
+        const registration = await navigator.serviceWorker.register(new URL('service-worker.js', location.href));
+        const worker = registration.installing ?? registration.waiting ?? registration.active;
+        await new Promise((done) => {
+          const check = () => worker.state !== 'parsed' && worker.state !== 'installing' && done();
+          worker.addEventListener('statechange', check);
+          check();
+        });
+        const after = await navigator.serviceWorker.getRegistration();
+        return { worker: worker.state, active: Boolean(after?.active), caches: await caches.keys() };
       });
-      assert.deepEqual(state, { active: false, caches: [] });
+      assert.deepEqual(state, { worker: 'redundant', active: false, caches: [] });
       assert.equal(await start(page), null);
       assert.deepEqual(await errors(), []);
       await context.close();

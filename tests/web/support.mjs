@@ -50,13 +50,21 @@ export async function serveThrough(target, hold) {
     const held = hold(new URL(request.url, target).pathname);
     if (typeof held === 'number') return response.writeHead(held).end();
     await held;
-    const upstream = await fetch(new URL(request.url, target));
+    let upstream, body;
+    try {
+      upstream = await fetch(new URL(request.url, target));
+      body = Buffer.from(await upstream.arrayBuffer());
+    } catch {
+      // The page's server closed under a request (the network gone): so is
+      // this one's answer.
+      return response.destroy();
+    }
     const headers = Object.fromEntries(
       [...upstream.headers].filter(
         ([name]) => !/^(content-length|content-encoding|transfer-encoding|connection)$/.test(name),
       ),
     );
-    response.writeHead(upstream.status, headers).end(Buffer.from(await upstream.arrayBuffer()));
+    response.writeHead(upstream.status, headers).end(body);
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   return {
