@@ -143,11 +143,9 @@ run: deps-run
 # -asan, -web, -dist, -reproducible) runs one pass alone.
 TEST_SHARED := native win web-build web-npm
 WEB_SHARED := native,web-build,web-npm
-# The WebKit pass (make test-web-webkit) is out of make test until its
-# sessions stop timing out now and then on a first test.
 TEST_PASSES := test-asan: test-reproducible: test-win:native,win test-web-chromium:$(WEB_SHARED) \
-  test-web-firefox:$(WEB_SHARED) test-web-node:$(WEB_SHARED) test-dist:native,win,web-build \
-  test-native:native
+  test-web-firefox:$(WEB_SHARED) test-web-webkit:$(WEB_SHARED) test-web-node:$(WEB_SHARED) \
+  test-dist:native,win,web-build test-native:native
 TEST_PASS_JOBS ?=
 test: deps
 	+@MAKE="$(MAKE)" PASS_JOBS=$(TEST_PASS_JOBS) tests/run-passes.sh $(BUILD)/test-logs "$(TEST_SHARED)" $(TEST_PASSES)
