@@ -149,6 +149,31 @@ describe('the form in storage', () => {
     await context.close();
   });
 
+  test("another tab's save that reaches storage before this one's, and lacks it, keeps both", async () => {
+    const context = await session.browser.newContext();
+    const { page } = await openPage(session.browser, session.server.url, { context });
+    const settings = await read.settings(page);
+    const defaults = await read.phrases(page);
+    await add(page, 'このタブ');
+    await page.fill('#width', '70');
+    // The other tab added one over the form as it was before: its save
+    // comes after this one's, which is the one kept.
+    const base = formOf(settings, defaults);
+    const theirs = formOf(settings, ['よそのタブ', ...defaults]);
+    await page.evaluate(
+      ([oldValue, newValue]) =>
+        dispatchEvent(
+          new StorageEvent('storage', { key: 'kelpo.form', oldValue, newValue, storageArea: localStorage }),
+        ),
+      [base, theirs],
+    );
+    const both = ['このタブ', 'よそのタブ', ...defaults];
+    assert.deepEqual(await read.phrases(page), both);
+    assert.equal(await page.value('#width'), '70');
+    assert.equal(await stored(page), formOf(['70', ...settings.slice(1)], both));
+    await context.close();
+  });
+
   test("the next write in a tab that has not heard of the other's yet keeps both", async () => {
     const context = await session.browser.newContext();
     const { page: one } = await openPage(session.browser, session.server.url, { context });

@@ -193,8 +193,48 @@ export function takeOtherTabsForm() {
   return true;
 }
 
+// Tabs do not share storage at once: a tab may save before another's save
+// has reached it, and over it. So another tab's save not made over this
+// tab's last form keeps what this tab has that it lacks, and the two together
+// are saved again.
+function takeOtherTabsSave(base, text) {
+  if (!state.storing || text === null || text === state.stored) return;
+  const theirs = parseForm(text);
+  const over = base === state.stored; // made over this tab's last form
+  state.stored = text;
+  if (!theirs) {
+    setAside(text, 'このページのリストと設定のままにしました');
+    return;
+  }
+  if (over) {
+    fillForm(theirs.settings, theirs.phrases);
+    return;
+  }
+  // A phrase of this tab's that the other save lacks is kept: this tab may
+  // not have seen the form that save replaced, so whether it was added here
+  // or taken back there is not known, and an addition must not be lost.
+  const ours = ui.settings.map((box) => box.value);
+  const from = parseForm(base)?.settings ?? ours;
+  fillForm(
+    ours.map((t, i) => (t !== from[i] ? t : theirs.settings[i])),
+    [...missing(state.phrases, theirs.phrases), ...theirs.phrases],
+  );
+  if (formText() !== text) saveForm();
+}
+
+// The items of `list` beyond those of `other`, each counted as often as it occurs.
+function missing(list, other) {
+  const left = new Map();
+  for (const p of other) left.set(p, (left.get(p) ?? 0) + 1);
+  return list.filter((p) => {
+    const n = left.get(p) ?? 0;
+    if (n > 0) left.set(p, n - 1);
+    return n === 0;
+  });
+}
+
 addEventListener('storage', (event) => {
-  if (event.key === STORAGE_KEY) takeOtherTabsForm();
+  if (event.key === STORAGE_KEY) takeOtherTabsSave(event.oldValue, event.newValue);
   if (event.key === OWN_KEY) showOwnForm();
 });
 
