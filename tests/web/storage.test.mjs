@@ -30,6 +30,22 @@ async function contextWith(items) {
   return context;
 }
 
+// What a tab hears of the other tabs' saves, from now on: each storage
+// event's new form, recorded after the page's own listener has taken it.
+const listen = (page) =>
+  page.evaluate((key) => {
+    window.kelpoTestHeard = [];
+    addEventListener('storage', (event) => {
+      if (event.key === key) window.kelpoTestHeard.push(JSON.parse(event.newValue));
+    });
+  }, KEY);
+
+// Waits until `page` has heard another tab's save for which fn(form, arg)
+// holds, however long the browser takes to pass it on: what the page did
+// with it is then there to read.
+const hear = (page, fn, arg) =>
+  page.waitFor(`(a) => window.kelpoTestHeard.some((form) => (${fn})(form, a))`, arg, { timeout: Infinity });
+
 async function add(page, phrase) {
   await page.fill('#phrase-input', phrase);
   await page.press('#phrase-input', 'Enter');
@@ -121,22 +137,28 @@ describe('the form in storage', () => {
     await context.close();
   });
 
-  test('a phrase added in one tab is not lost when the other saves, and shows there', async () => {
+  // (Its waits are on the other tab's events, as long as they take: the
+  // ceiling is for a tab that never hears.)
+  test('a phrase added in one tab is not lost when the other saves, and shows there', { timeout: 600000 }, async () => {
     const context = await session.browser.newContext();
     const { page: one } = await openPage(session.browser, session.server.url, { context });
     const { page: two } = await openPage(session.browser, session.server.url, { context });
     const defaults = await read.phrases(one);
+    await listen(one);
+    await listen(two);
     await add(one, '一つ目のタブ');
-    await two.waitFor(() => document.querySelector('#phrases li')?.textContent === '一つ目のタブ');
+    await hear(two, (form, p) => form.phrases[0] === p, '一つ目のタブ');
+    assert.equal((await read.phrases(two))[0], '一つ目のタブ');
     await add(two, '二つ目のタブ');
+    await hear(one, (form, p) => form.phrases[0] === p, '二つ目のタブ');
     await one.fill('#width', '70');
     const both = ['二つ目のタブ', '一つ目のタブ', ...defaults];
-    await one.waitFor((n) => document.querySelectorAll('#phrases li').length === n, both.length);
     for (const page of [one, two]) assert.deepEqual(await read.phrases(page), both);
-    await two.waitFor(() => document.getElementById('width').value === '70');
+    await hear(two, (form) => form.settings.width === '70');
+    assert.equal(await two.value('#width'), '70');
     // Taken back in one tab, gone from the other.
     await two.dblclick('#phrases li:nth-child(2)');
-    await one.waitFor((n) => document.querySelectorAll('#phrases li').length === n, both.length - 1);
+    await hear(one, (form, n) => form.phrases.length === n, both.length - 1);
     assert.deepEqual(
       await read.phrases(one),
       both.filter((p) => p !== '一つ目のタブ'),
