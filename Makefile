@@ -142,10 +142,17 @@ run: deps-run
 # wall and CPU time and the slowest tests. make test-win (or -native,
 # -asan, -web, -dist, -reproducible) runs one pass alone.
 TEST_SHARED := native win web-build web-npm
+# On fewer than 4 CPUs a pass that uses any of them waits for them all:
+# there, the page's passes started early took the CPUs from the Windows
+# build, and the Wine pass, the longest, began three times as late.
+needs = $(if $(filter small,$(shell [ "$$(nproc 2>/dev/null || echo 2)" -lt 4 ] && echo small)),,:$(1))
+WIN_SHARED := native,win
 WEB_SHARED := native,web-build,web-npm
-TEST_PASSES := test-asan: test-reproducible: test-win:native,win test-web-chromium:$(WEB_SHARED) \
-  test-web-firefox:$(WEB_SHARED) test-web-webkit:$(WEB_SHARED) test-web-node:$(WEB_SHARED) \
-  test-dist:native,win,web-build test-native:native
+DIST_SHARED := native,win,web-build
+TEST_PASSES := test-asan: test-reproducible: test-win$(call needs,$(WIN_SHARED)) \
+  test-web-chromium$(call needs,$(WEB_SHARED)) test-web-firefox$(call needs,$(WEB_SHARED)) \
+  test-web-webkit$(call needs,$(WEB_SHARED)) test-web-node$(call needs,$(WEB_SHARED)) \
+  test-dist$(call needs,$(DIST_SHARED)) test-native$(call needs,native)
 TEST_PASS_JOBS ?=
 test: deps
 	+@MAKE="$(MAKE)" PASS_JOBS=$(TEST_PASS_JOBS) tests/run-passes.sh $(BUILD)/test-logs "$(TEST_SHARED)" $(TEST_PASSES)
