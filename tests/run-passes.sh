@@ -56,16 +56,21 @@ run_pass() {  # NAME COMMAND...
     echo "[$name] FAILED (status $status) after $(cat "$logs/$name.time") s"
 }
 
+# The passes started and not yet ended (the shared builds, also children
+# of this shell, are not counted).
+running=()
 # Starts a pass in the background once fewer than PASS_JOBS run.
-running=0
 start_pass() {  # PASS (TARGET[:SHARED,...])
   local target=${1%%:*} needs=$shared step name
   [[ $1 == *:* ]] && needs=${1#*:} && needs=${needs//,/ }
   name=$(name_of "$target")
-  if [ -n "${PASS_JOBS:-}" ] && [ "$running" -ge "$PASS_JOBS" ]; then
-    wait -n
-    running=$((running - 1))
-  fi
+  local ended pid left
+  while [ -n "${PASS_JOBS:-}" ] && [ "${#running[@]}" -ge "$PASS_JOBS" ]; do
+    wait -n -p ended "${running[@]}"
+    left=()
+    for pid in "${running[@]}"; do [ "$pid" = "$ended" ] || left+=("$pid"); done
+    running=("${left[@]}")
+  done
   (
     # Each build it uses, once its make has ended (its status file is
     # written last).
@@ -79,7 +84,7 @@ start_pass() {  # PASS (TARGET[:SHARED,...])
     # The passes leave the shared builds alone.
     run_pass "$name" $make --no-print-directory "$target" TEST_PASS=1
   ) &
-  running=$((running + 1))
+  running+=($!)
 }
 
 begin=$(now)

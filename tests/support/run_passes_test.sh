@@ -34,6 +34,14 @@ for target in "$@"; do
     other) echo "other built" ;;
     test-other) echo "other pass" ;;
     test-early) : >"$EARLY"; echo "early pass" ;;
+    test-first)
+      # Ends after the shared build (which waits for it to start), and
+      # then gives a second pass started beside it 3 s to show.
+      : >"$EARLY"
+      until [ -e "$BUILT" ]; do sleep 0.1; done
+      for _ in $(seq 1 30); do grep -q second "$ORDER" 2>/dev/null && break; sleep 0.1; done
+      echo "first ended" >>"$ORDER" ;;
+    test-second) echo "second started" >>"$ORDER" ;;
     test-ctest)
       echo "    Start 1: fine.test"
       echo "    Start 2: broken.test"
@@ -132,6 +140,14 @@ for broken in 1 ""; do
     grep -qE '^  fine +passed ' "$tmp/out" || fail "$case: the pass that needs every build did not pass"
   fi
 done
+
+# One pass at a time: a shared build that ends does not let a second pass
+# start beside the first.
+rm -f "$tmp/early" "$tmp/order"
+PASS_JOBS=1 EARLY=$tmp/early BUILT=$tmp/logs/build-shared.status ORDER=$tmp/order MAKE=$tmp/make \
+  "$here/../run-passes.sh" "$tmp/logs" shared test-first: test-second >"$tmp/out" 2>&1
+[ "$(cat "$tmp/order" 2>/dev/null | tr '\n' ,)" = "first ended,second started," ] ||
+  fail "one pass at a time: the second started before the first ended: $(tr '\n' ' ' <"$tmp/order")"
 
 [ $failures = 0 ] && echo "run-passes: all cases passed"
 exit $((failures > 0))
