@@ -400,9 +400,12 @@ function newSession(wd, id, viewport, home, release) {
     async newPage() {
       let handle;
       if (first) {
-        // The session's own window, current already.
+        // The session's own window, switched to all the same: until then it
+        // may not be shown, and its first blank page's load then waits (a
+        // first script once waited 60 s on it, and ran at once after a switch).
         first = false;
         handle = await wd('GET', at('/window'));
+        await wd('POST', at('/window'), { handle });
         current = handle;
       } else {
         // A window of its own beside the others, never a tab behind one:
