@@ -35,7 +35,9 @@ export async function launch() {
     name: 'firefox',
     async close() {
       await browser.close();
-      rmSync(scratch, { recursive: true, force: true });
+      // Firefox's content processes may still be writing to the profile as
+      // they end after the main one: removal retries what they add.
+      rmSync(scratch, { recursive: true, force: true, maxRetries: 10 });
     },
     async newContext({ viewport, timezone }) {
       const downloads = join(scratch, `downloads-${++contexts}`);
