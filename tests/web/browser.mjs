@@ -89,6 +89,7 @@ function expression(fn, arg) {
 }
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const LOAD_HANG_MS = 5 * 60 * 1000;
 
 export class Page {
   constructor(raw) {
@@ -107,9 +108,13 @@ export class Page {
     await this.ready();
   }
 
-  // After a navigation the page itself made: the new document ready.
+  // After a navigation the page itself made: the new document ready. A load
+  // takes what the machine gives it (a browser's first one on two busy cores
+  // took over 15 s), so the limit is only there to end a page that hangs.
   async ready() {
-    await this.waitFor(() => document.documentElement.hasAttribute('data-ready'));
+    await this.waitFor(() => document.documentElement.hasAttribute('data-ready'), undefined, {
+      timeout: LOAD_HANG_MS,
+    });
     await this.raw.afterLoad?.();
   }
 
