@@ -6,6 +6,8 @@
 // screenshot, errors. Everything else here is built on those, the same for
 // every engine. tests/web/README.md lists what each engine can and cannot do.
 
+import { HANG_MS } from './hang.mjs';
+
 export const engine = process.env.KELPO_BROWSER ?? 'chromium';
 
 const drivers = {
@@ -89,7 +91,6 @@ function expression(fn, arg) {
 }
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-const LOAD_HANG_MS = 5 * 60 * 1000;
 
 export class Page {
   constructor(raw) {
@@ -108,12 +109,11 @@ export class Page {
     await this.ready();
   }
 
-  // After a navigation the page itself made: the new document ready. A load
-  // takes what the machine gives it (a browser's first one on two busy cores
-  // took over 15 s), so the limit is only there to end a page that hangs.
+  // After a navigation the page itself made: the new document ready, however
+  // long the machine takes.
   async ready() {
     await this.waitFor(() => document.documentElement.hasAttribute('data-ready'), undefined, {
-      timeout: LOAD_HANG_MS,
+      timeout: HANG_MS,
     });
     await this.raw.afterLoad?.();
   }

@@ -4,6 +4,7 @@
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { HANG_MS } from '../hang.mjs';
 import puppeteer from 'puppeteer-core';
 
 export const firefoxPath = () => process.env.KELPO_FIREFOX ?? '/usr/bin/firefox-esr';
@@ -124,14 +125,15 @@ function wrapPage(page, downloads) {
     async download(selector) {
       for (const name of readdirSync(downloads)) rmSync(join(downloads, name));
       await this.click(selector, 1);
-      for (let i = 0; ; ++i) {
+      const until = Date.now() + HANG_MS;
+      for (;;) {
         const names = readdirSync(downloads);
         const done = names.filter((n) => !n.endsWith('.part'));
         if (done.length === 1 && done.length === names.length) {
           return { name: done[0], bytes: readFileSync(join(downloads, done[0])) };
         }
         if (done.length > 1) throw new Error(`one click saved ${done.join(', ')}`);
-        if (i > 1000) throw new Error(`nothing saved by a click on ${selector}`);
+        if (Date.now() > until) throw new Error(`nothing saved by a click on ${selector}`);
         await sleep(20);
       }
     },

@@ -19,6 +19,7 @@ import {
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { HANG_MS } from '../hang.mjs';
 
 export const miniBrowserPath = () =>
   process.env.KELPO_MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
@@ -369,7 +370,8 @@ function newSession(wd, id, viewport, home, release) {
         for (const name of downloaded()) rmSync(join(home, name));
         await self.click(selector, 1);
         let last = -1;
-        for (let i = 0; ; ++i) {
+        const until = Date.now() + HANG_MS;
+        for (;;) {
           const names = downloaded();
           if (names.length > 1) throw new Error(`one click saved ${names.join(', ')}`);
           if (names.length === 1) {
@@ -380,7 +382,7 @@ function newSession(wd, id, viewport, home, release) {
             }
             last = size;
           }
-          if (i > 1000) throw new Error(`nothing saved by a click on ${selector}`);
+          if (Date.now() > until) throw new Error(`nothing saved by a click on ${selector}`);
           await sleep(25);
         }
       },
