@@ -23,6 +23,21 @@ export const can = {
   requests: true,
 };
 
+// Ends a process group and waits until none of it is left.
+async function endGroup(group) {
+  const alive = () => {
+    try {
+      process.kill(-group, 0);
+      return true;
+    } catch {
+      return false;
+    }
+  };
+  if (alive()) process.kill(-group, 'SIGKILL');
+  const until = Date.now() + HANG_MS;
+  while (alive() && Date.now() < until) await sleep(20);
+}
+
 export async function launch() {
   const scratch = mkdtempSync(join(tmpdir(), 'kelpo-firefox-'));
   const browser = await puppeteer.launch({
@@ -35,9 +50,11 @@ export async function launch() {
   return {
     name: 'firefox',
     async close() {
+      const group = browser.process()?.pid;
       await browser.close();
-      // Firefox's content processes may still be writing to the profile as
-      // they end after the main one: removal retries what they add.
+      // Firefox's other processes (its process group) can outlive the main
+      // one and still write to the profile: they go before the folder does.
+      if (group) await endGroup(group);
       rmSync(scratch, { recursive: true, force: true, maxRetries: 10 });
     },
     async newContext({ viewport, timezone }) {
