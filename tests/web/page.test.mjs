@@ -63,7 +63,12 @@ describe('the page itself', () => {
       const violations = await page.evaluate(() => window.violations);
       const resources = await loaded();
       const link = await page.attribute('#dive-link', 'href');
-      await page.goto(link);
+      // Only the fragment changes, so the page reloads itself on hashchange:
+      // the wait is for the new document, not the old one still ready.
+      await page.evaluate(() => (window.left = true));
+      await page.goto(link, { ready: false });
+      await page.waitFor(() => !window.left && document.documentElement.hasAttribute('data-ready'));
+      await page.ready();
 
       const own = where === 'served' ? session.server.url : 'file://';
       const requests = context.requests() ?? [...resources, ...(await loaded())];
