@@ -112,9 +112,7 @@ export class Page {
   // After a navigation the page itself made: the new document ready, however
   // long the machine takes.
   async ready() {
-    await this.waitFor(() => document.documentElement.hasAttribute('data-ready'), undefined, {
-      timeout: HANG_MS,
-    });
+    await this.waitFor(() => document.documentElement.hasAttribute('data-ready'));
     await this.raw.afterLoad?.();
   }
 
@@ -150,8 +148,9 @@ export class Page {
   }
 
   // Polls fn(arg) in the page until it is true (a navigation in between is
-  // waited out); fails after `timeout` ms.
-  async waitFor(fn, arg, { timeout = 15000 } = {}) {
+  // waited out), however long the machine takes: only a hang ends it, and its
+  // error then says what was waited for.
+  async waitFor(fn, arg, { timeout = HANG_MS } = {}) {
     const until = Date.now() + timeout;
     let last;
     for (;;) {

@@ -43,8 +43,7 @@ const listen = (page) =>
 // Waits until `page` has heard another tab's save for which fn(form, arg)
 // holds, however long the browser takes to pass it on: what the page did
 // with it is then there to read.
-const hear = (page, fn, arg) =>
-  page.waitFor(`(a) => window.kelpoTestHeard.some((form) => (${fn})(form, a))`, arg, { timeout: Infinity });
+const hear = (page, fn, arg) => page.waitFor(`(a) => window.kelpoTestHeard.some((form) => (${fn})(form, a))`, arg);
 
 async function add(page, phrase) {
   await page.fill('#phrase-input', phrase);

@@ -2,6 +2,7 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { chromium } from 'playwright-core';
+import { HANG_MS } from '../hang.mjs';
 
 export function chromiumPath() {
   if (process.env.KELPO_CHROMIUM) return process.env.KELPO_CHROMIUM;
@@ -9,7 +10,13 @@ export function chromiumPath() {
   return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
 }
 
-export const launchOptions = () => ({ executablePath: chromiumPath(), args: ['--disable-gpu', '--no-first-run'] });
+// Every wait of the driver's (the start, a load, a click's element, a save)
+// lasts as long as the machine takes: only a hang ends it.
+export const launchOptions = () => ({
+  executablePath: chromiumPath(),
+  args: ['--disable-gpu', '--no-first-run'],
+  timeout: HANG_MS,
+});
 
 export const can = {
   ime: true,
@@ -37,6 +44,7 @@ export async function launch() {
         acceptDownloads: true,
         javaScriptEnabled: !scriptsOff,
       });
+      context.setDefaultTimeout(HANG_MS);
       return wrapContext(context);
     },
   };

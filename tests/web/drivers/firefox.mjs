@@ -45,6 +45,10 @@ export async function launch() {
     executablePath: firefoxPath(),
     headless: true,
     userDataDir: join(scratch, 'profile'),
+    // Its start, and every wait of the driver's after it (a load, a
+    // protocol call), last as long as the machine takes: only a hang ends them.
+    timeout: HANG_MS,
+    protocolTimeout: HANG_MS,
   });
   let contexts = 0;
   return {
@@ -70,6 +74,7 @@ export async function launch() {
       return {
         async newPage() {
           const page = await context.newPage();
+          page.setDefaultTimeout(HANG_MS);
           pages.push(page);
           await page.setViewport(viewport);
           if (timezone) await page.emulateTimezone(timezone);

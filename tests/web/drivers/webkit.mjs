@@ -107,21 +107,29 @@ async function startDriver(home, display, timezone) {
   const base = `http://127.0.0.1:${port}`;
   const wd = async (method, path, body) => {
     const started = Date.now();
-    const response = await fetch(base + path, {
+    // (A command that never answers ends with fetch's own limit on the
+    // answer's headers, five minutes: a hang too, said of the command.)
+    const value = await fetch(base + path, {
       method,
       headers: { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const { value } = await response.json();
+    }).then(
+      async (response) => (await response.json()).value,
+      (error) => {
+        throw new Error(`WebDriver ${method} ${path}: ${error.cause?.message ?? error.message}`, { cause: error });
+      },
+    );
     log(`${port} ${method} ${path} ${Date.now() - started} ms${value?.error ? ` ${value.error}` : ''}`);
     if (value?.error) throw new Error(`WebDriver ${method} ${path}: ${value.error}: ${value.message}`);
     return value;
   };
-  for (let i = 0; ; ++i) {
+  // Up as soon as it answers, however long a busy machine takes to start it.
+  const until = Date.now() + HANG_MS;
+  for (;;) {
     try {
       if ((await wd('GET', '/status')).ready) break;
     } catch (error) {
-      if (i > 500 || driver.exitCode !== null)
+      if (Date.now() > until || driver.exitCode !== null)
         throw new Error(`WebKitWebDriver did not start: ${error.message}`, { cause: error });
     }
     await sleep(20);
@@ -192,7 +200,8 @@ export async function launch() {
           },
         },
       });
-      await driver.wd('POST', `/session/${created.sessionId}/timeouts`, { script: 60000, pageLoad: 60000 });
+      // A script and a load last as long as the machine takes: only a hang ends them.
+      await driver.wd('POST', `/session/${created.sessionId}/timeouts`, { script: HANG_MS, pageLoad: HANG_MS });
       const session = { wd: driver.wd, id: created.sessionId, home, timezone, driver };
       const context = newSession(driver.wd, created.sessionId, viewport, home, () => idle.push(session));
       contexts.add(context);
