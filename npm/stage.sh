@@ -2,7 +2,8 @@
 # Gathers the npm package's files into OUT, as npm pack takes them: the
 # page's engine module as the package's module, both WebAssembly modules,
 # the declarations, the command, the licence and the read-me, each with a
-# fixed mode, and package.json with the project's version.
+# fixed mode, and package.json with the package's version (npm's three
+# numbers, made by npm/CMakeLists.txt from the program's four).
 #   stage.sh OUT VERSION ENGINE.wasm KELPO-DIVE.wasm
 set -euo pipefail
 [ $# -eq 4 ] || { echo "usage: $0 OUT VERSION ENGINE.wasm KELPO-DIVE.wasm" >&2; exit 2; }

@@ -4,9 +4,9 @@
 # font settings for Wine, the self-contained page, the page as a static
 # site (a folder and its zip), kelpo-dive's Debian package, the npm package
 # (the engine and kelpo-dive as WebAssembly) and SHA256SUMS. Every name but
-# SHA256SUMS carries the version that kelpo-dive --version prints; every
-# time in a file is SOURCE_DATE_EPOCH's (the last commit's), but the npm
-# package's, which npm pack fixes.
+# SHA256SUMS carries the version that kelpo-dive --version prints (the npm
+# package npm's form of it); every time in a file is SOURCE_DATE_EPOCH's
+# (the last commit's), but the npm package's, which npm pack fixes.
 #   dist.sh NATIVE_BUILD WIN_BUILD WEB_OUT NPM_PACKAGE OUT
 set -euo pipefail
 [ $# -eq 5 ] || { echo "usage: $0 NATIVE_BUILD WIN_BUILD WEB_OUT NPM_PACKAGE OUT" >&2; exit 2; }
@@ -20,7 +20,7 @@ if [ -e "$out" ] && [ -n "$(ls -A "$out" 2>/dev/null)" ] && [ ! -f "$out/SHA256S
   die "$out holds files but no SHA256SUMS, so it is not an earlier release; not replacing it"
 fi
 [ -n "${SOURCE_DATE_EPOCH:-}" ] || die "SOURCE_DATE_EPOCH is not set (make dist takes it from the last commit)"
-for tool in zip cpack sha256sum npm iconv; do
+for tool in zip cpack sha256sum npm node iconv; do
   command -v "$tool" >/dev/null || die "$tool is missing (make deps installs it)"
 done
 # Member times of the zips are local times: the same on every machine in UTC.
@@ -36,8 +36,11 @@ exe=$win/app/kelpo.exe
 page=$web/kelpo.html
 [ -f "$exe" ] || die "no kelpo.exe at $exe"
 [ -f "$page" ] && [ -f "$web/index.html" ] || die "no page in $web"
-[ "$(sed -n 's/^  "version": "\(.*\)",$/\1/p' "$npm/package.json" 2>/dev/null)" = "$version" ] ||
-  die "no npm package of version $version in $npm"
+# The npm package has a version of npm's own (three numbers); the kelpo-dive
+# inside it says which program it is.
+npm_version=$(sed -n 's/^  "version": "\(.*\)",$/\1/p' "$npm/package.json" 2>/dev/null)
+[[ $npm_version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] && [ "$(node "$npm/bin/kelpo-dive.js" --version 2>/dev/null)" = "kelpo-dive $version" ] ||
+  die "no npm package of kelpo $version in $npm"
 [ -f "$native/cli/kelpo-dive.1.gz" ] || die "kelpo-dive has no man page: help2man is missing (make deps installs it)"
 
 stage=$native/dist-stage
@@ -94,7 +97,7 @@ install -m 644 "${debs[0]}" "$out/"
 # npm pack writes every member with one fixed time and a mode of 644 or 755,
 # in an order of its own that depends only on the names.
 npm pack --silent --pack-destination "$out" "$npm" >/dev/null || die "npm pack failed in $npm"
-[ -f "$out/kelpo-$version.tgz" ] || die "npm pack wrote no kelpo-$version.tgz"
+[ -f "$out/kelpo-$npm_version.tgz" ] || die "npm pack wrote no kelpo-$npm_version.tgz"
 
 (cd "$out" && find . -type f -printf '%P\n' | sort | xargs -d '\n' sha256sum) >"$stage/SHA256SUMS"
 mv "$stage/SHA256SUMS" "$out/SHA256SUMS"

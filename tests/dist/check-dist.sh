@@ -26,7 +26,10 @@ has_licence() { [[ "$(tr -d '\r' <"$1")" == *"$licence"* ]]; }
 cd "$dist" || exit 1
 zip=kelpo-$version-windows-x64.zip html=kelpo-$version.html site=kelpo-web-$version
 deb=kelpo-dive_${version}_amd64.deb
-tgz=kelpo-$version.tgz
+# npm's versions have three numbers: the fourth is folded into the third.
+IFS=. read -r major minor patch tweak <<<"$version"
+npm_version=$major.$minor.$((patch * 1000 + ${tweak:-0}))
+tgz=kelpo-$npm_version.tgz
 
 # Exactly the release files, each named with the version, each in SHA256SUMS.
 expected=$(printf '%s\n' SHA256SUMS "$zip" "$html" "$site/" "$site.zip" "$deb" "$tgz" | sort)
@@ -152,8 +155,16 @@ if mkdir -p "$tmp/npm" && tar -xzf "$tgz" -C "$tmp/npm"; then
   want="-rw-r--r-- package/LICENSE -rw-r--r-- package/README.md -rw-r--r-- package/kelpo-dive.wasm -rw-r--r-- package/kelpo-node.js -rw-r--r-- package/kelpo.d.ts -rw-r--r-- package/kelpo.js -rw-r--r-- package/kelpo.wasm -rw-r--r-- package/package.json -rwxr-xr-x package/bin/kelpo-dive.js "
   [ "$members" = "$want" ] && pass "$tgz holds the package's files" || fail "$tgz holds $members"
   has_licence "$tmp/npm/package/LICENSE" && pass "$tgz: the licence" || fail "$tgz: package/LICENSE is not LICENSE"
-  grep -q "^  \"version\": \"$version\",$" "$tmp/npm/package/package.json" && pass "$tgz: version $version" ||
-    fail "$tgz: package.json does not give version $version"
+  grep -q "^  \"version\": \"$npm_version\",$" "$tmp/npm/package/package.json" && pass "$tgz: version $npm_version" ||
+    fail "$tgz: package.json does not give version $npm_version"
+  # What npm checks before it publishes (the version's form among it); the
+  # registry named is no server at all: a dry run sends nothing.
+  if out=$(npm_config_cache="$tmp/npm-cache" npm_config_userconfig="$tmp/npmrc" \
+    npm publish --dry-run --offline --registry http://127.0.0.1:9/ "$tgz" 2>&1); then
+    pass "$tgz: npm would publish it"
+  else
+    fail "$tgz: npm would not publish it: $(grep -m1 'npm error' <<<"$out")"
+  fi
 else
   fail "$tgz does not unpack"
 fi

@@ -210,7 +210,9 @@ describe('the package to tools and TypeScript', () => {
   test('is an ES module with no dependencies, its declarations in its exports', () => {
     const manifest = JSON.parse(readFileSync(join(installed.consumer, 'node_modules/kelpo/package.json'), 'utf8'));
     const native = execFileSync(diveTool, ['--version'], { encoding: 'utf8' }).trim();
-    assert.equal(`kelpo-dive ${manifest.version}`, native);
+    // npm's version: the program's four numbers with the fourth folded into the third.
+    const [major, minor, patch, tweak = 0] = native.replace('kelpo-dive ', '').split('.').map(Number);
+    assert.equal(manifest.version, `${major}.${minor}.${patch * 1000 + tweak}`);
     assert.equal(manifest.type, 'module');
     assert.equal(manifest.license, 'MIT');
     for (const field of ['dependencies', 'peerDependencies', 'optionalDependencies', 'scripts']) {
