@@ -63,20 +63,17 @@ HWND OpenBox(const driver::App &app, const std::string &what) {
   // is handled a disabled dialog means a box.
   if (IsWindowEnabled(app.dialog)) return nullptr;
   HWND box = nullptr;
-  bool shown = ui::WaitFor(
-      app.dialog,
-      [&] {
-        for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
-          if (GetWindow(h, GW_OWNER) == app.dialog && IsWindowVisible(h) &&
-              ui::ClassName(h) == L"#32770") {
-            box = h;
-            return true;
-          }
-        return false;
-      },
-      10000);
-  ui::Check(shown, what + ": the dialog is disabled but no box shows within 10 s");
-  ui::Check(ui::Responsive(box, 10000), what + ": the box answers");
+  bool shown = ui::WaitFor(app.dialog, [&] {
+    for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+      if (GetWindow(h, GW_OWNER) == app.dialog && IsWindowVisible(h) &&
+          ui::ClassName(h) == L"#32770") {
+        box = h;
+        return true;
+      }
+    return false;
+  });
+  ui::Check(shown, what + ": the dialog is disabled but no box shows");
+  ui::Check(ui::Responsive(box), what + ": the box answers");
   return box;
 }
 
@@ -87,14 +84,13 @@ void CloseBox(const driver::App &app, HWND box, int how, const std::string &what
     ui::Click(ok);
   else
     ui::PostKey(ok, how == 1 ? VK_RETURN : VK_ESCAPE);
-  ui::Check(ui::WaitFor(
-                app.dialog, [&] { return !IsWindow(box) && IsWindowEnabled(app.dialog); }, 10000),
+  ui::Check(ui::WaitFor(app.dialog, [&] { return !IsWindow(box) && IsWindowEnabled(app.dialog); }),
             what + ": the box closes and the dialog is enabled again");
 }
 
 void CheckAlive(const driver::App &app, const std::string &what) {
   ui::Check(app.program.Running(), what + ": the program still runs");
-  ui::Check(ui::Responsive(app.dialog, 10000), what + ": the dialog answers within 10 s");
+  ui::Check(ui::Responsive(app.dialog), what + ": the dialog answers");
 }
 
 void SetClipboard(const std::wstring &text) {

@@ -204,7 +204,7 @@ class Monkey {
       Note("SC_CLOSE");
       ui::PostSyscommand(app_.dialog, SC_CLOSE);
     }
-    ui::Check(app_.program.WaitExit(10000), "the program ends within 10 s after " + log_.back());
+    ui::Check(app_.program.WaitExit(), "the program ends after " + log_.back());
   }
 
   void PrintLog() const {
@@ -440,9 +440,8 @@ class Monkey {
   // effect the model expects.
   void AwaitEffect(const std::function<bool()> &done) {
     ui::Check(
-        ui::WaitFor(
-            app_.dialog, [&] { return done() && !ui::CaptureOf(app_.program.ThreadId()); }, 10000),
-        Here() + ": the mouse input takes effect within 10 s");
+        ui::WaitFor(app_.dialog, [&] { return done() && !ui::CaptureOf(app_.program.ThreadId()); }),
+        Here() + ": the mouse input takes effect");
   }
 
   void TakeBack(int selected, bool mouse) {

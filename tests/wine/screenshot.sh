@@ -20,8 +20,9 @@ exec "$here/run-in-wine.sh" --locale ja_JP.UTF-8 --dpi "${4:-96}" bash -c '
   FAKETIME="1970-01-01 00:16:40" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$4" \
     wine "$1" screenshot "$2" &
   driver=$!
-  for _ in $(seq 600); do
-    [ -e "$KELPO_WINE_TMP/ready" ] && break
+  # Until the dialog is ready or the driver has ended, however long a busy
+  # machine takes: the driver ends a hang itself.
+  until [ -e "$KELPO_WINE_TMP/ready" ]; do
     kill -0 $driver 2>/dev/null || break
     sleep 0.1
   done

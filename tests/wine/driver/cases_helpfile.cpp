@@ -39,7 +39,7 @@ std::wstring AllTexts(HWND box) {
 void ExpectHelpRequest(App &app, const std::wstring &helpFile, const std::string &what) {
   HWND box = nullptr;
   ui::WaitUntil([&] { return (box = FindHelpError()) != nullptr; },
-                what + ": the help engine reports a missing file", 15000);
+                what + ": the help engine reports a missing file");
   ui::Responsive(box);
   std::wstring texts = AllTexts(box);
   ui::Check(
@@ -48,7 +48,7 @@ void ExpectHelpRequest(App &app, const std::wstring &helpFile, const std::string
   HWND no = GetDlgItem(box, IDNO);
   ui::Check(no != nullptr, what + ": the help engine's box has a No button");
   ui::Click(no);
-  ui::WaitUntil([&] { return !IsWindow(box); }, what + ": the help engine's box closes", 10000);
+  ui::WaitUntil([&] { return !IsWindow(box); }, what + ": the help engine's box closes");
   // Real F1 input also brings WM_HELP; answering it too would ask twice.
   bool again = ui::WaitFor([] { return FindHelpError() != nullptr; }, 2000);
   ui::Check(!again, what + ": the help file is asked for only once");

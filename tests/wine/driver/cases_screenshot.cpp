@@ -36,6 +36,6 @@ void ScreenshotGroup(Suite &suite) {
     std::fclose(f);
     MoveFileW((ready + L".part").c_str(), ready.c_str());
     ui::WaitUntil([&] { return GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES; },
-                  "the screenshot is taken", 60000);
+                  "the screenshot is taken");
   });
 }

@@ -79,10 +79,8 @@ void App::SetSettings(const SettingTexts &texts) const {
 
 App::App(const std::wstring &exe, const std::wstring &name) : program(exe), name(name) {
   // Until the dialog shows or the program ends: the first start in a new
-  // session also starts Wine's desktop and reads every font, which on a busy
-  // machine has taken more than the 10 s that a dialog round may. The limit
-  // only ends a hang, within run-in-wine.sh's own.
-  dialog = program.WaitWindow(L"#32770", L"KTR", 120000);
+  // session also starts Wine's desktop and reads every font.
+  dialog = program.WaitWindow(L"#32770", L"KTR");
   ui::Check(ui::Responsive(dialog), "the dialog answers after start");
 }
 

@@ -13,8 +13,12 @@
 
 namespace ui {
 
-// How long a poll waits before the check it serves is declared failed.
-constexpr DWORD kTimeout = 10000;
+// How long a wait for something that will happen may last before it counts
+// as a hang: a busy machine makes Wine take what it takes, so this is not a
+// speed. It stays below run-in-wine.sh's limit for a whole session, so that a
+// hang is reported as what was waited for. Checks that something does not
+// happen keep short bounds of their own.
+constexpr DWORD kTimeout = 2 * 60 * 1000;
 
 // A failed check; ends the current scenario.
 struct Failure : std::runtime_error {
