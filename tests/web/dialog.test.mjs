@@ -6,7 +6,7 @@ import { describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { loadEngine } from '../../web/page/engine.js';
-import { asPasted, can, engine } from './browser.mjs';
+import { asPasted, can } from './browser.mjs';
 import {
   download,
   engineWarning,
@@ -164,31 +164,27 @@ describe('the dialog on the page', () => {
     await context.close();
   });
 
-  test(
-    'a double-click is one while the page is still busy with its first click',
-    { skip: engine === 'firefox' && "Firefox's driver makes two single clicks of presses heard 400 ms apart" },
-    async () => {
-      const { context, page } = await fresh();
-      // The first click keeps the page busy for longer than a system's
-      // double-click time, so the second reaches it late.
-      await page.$eval('#phrases', (list) =>
-        list.addEventListener(
-          'click',
-          () => {
-            for (const end = performance.now() + 800; performance.now() < end;);
-          },
-          { once: true },
-        ),
-      );
-      await page.dblclick('#phrases li:nth-child(2)');
-      assert.equal(await read.input(page), DEFAULT_PHRASES[1]);
-      assert.deepEqual(
-        await read.phrases(page),
-        DEFAULT_PHRASES.filter((_, i) => i !== 1),
-      );
-      await context.close();
-    },
-  );
+  test('a double-click is one while the page is still busy with its first click', async () => {
+    const { context, page } = await fresh();
+    // The first click keeps the page busy for longer than a system's
+    // double-click time, so the second reaches it late.
+    await page.$eval('#phrases', (list) =>
+      list.addEventListener(
+        'click',
+        () => {
+          for (const end = performance.now() + 800; performance.now() < end;);
+        },
+        { once: true },
+      ),
+    );
+    await page.dblclick('#phrases li:nth-child(2)');
+    assert.equal(await read.input(page), DEFAULT_PHRASES[1]);
+    assert.deepEqual(
+      await read.phrases(page),
+      DEFAULT_PHRASES.filter((_, i) => i !== 1),
+    );
+    await context.close();
+  });
 
   for (const viewport of [
     { width: 360, height: 740 },

@@ -114,6 +114,26 @@ function wrapPage(page, downloads) {
     await page.keyboard.press(key);
     for (const modifier of keys.reverse()) await page.keyboard.up(modifier);
   };
+  // Firefox reads two presses as a double-click only within its double-click
+  // time of each other, and while the page is busy (its first click's work, a
+  // busy machine) the second reaches it too late: the page hears two single
+  // clicks. So the page's own reading is what counts: while it has heard no
+  // double-click, one more press is made where the pointer is, which makes one
+  // with the last (a click that first moves the pointer there never does).
+  const doubleClick = async (press) => {
+    await page.evaluate(() => {
+      window.kelpoTestDoubleClicks = 0;
+      if (window.kelpoTestHears) return;
+      window.kelpoTestHears = true;
+      addEventListener('dblclick', () => ++window.kelpoTestDoubleClicks, true);
+    });
+    await press();
+    for (let more = 0; (await page.evaluate(() => window.kelpoTestDoubleClicks)) === 0; ++more) {
+      if (more === 5) throw new Error('the browser heard every press as a single click');
+      await page.mouse.down();
+      await page.mouse.up();
+    }
+  };
   return {
     goto: (url) => page.goto(url),
     reload: () => page.reload(),
@@ -130,14 +150,16 @@ function wrapPage(page, downloads) {
         return hit && !e.contains(hit) ? hit.id || hit.tagName : null;
       });
       if (covered) throw new Error(`${selector} is under ${covered}`);
-      await element.click({ count });
+      if (count === 1) await element.click();
+      else await doubleClick(() => element.click({ count: 2 }));
     },
     tap() {
       throw new Error('Firefox: no touch emulation');
     },
     press,
     type: (text) => page.keyboard.type(text),
-    mouseClick: (x, y, count) => page.mouse.click(x, y, { count }),
+    mouseClick: (x, y, count) =>
+      count === 1 ? page.mouse.click(x, y) : doubleClick(() => page.mouse.click(x, y, { count: 2 })),
     async wheel(x, y, deltaY) {
       await page.mouse.move(x, y);
       await page.mouse.wheel({ deltaY });
