@@ -92,9 +92,25 @@ function wrapPage(page, context) {
       return during;
     },
     mouseClick: (x, y, count) => (count === 2 ? page.mouse.dblclick(x, y) : page.mouse.click(x, y)),
+    // Chromium answers a wheel before the page has heard it, and on a busy
+    // machine a list once never scrolled after one. Its input reaches the
+    // page in order, and a mouse move is answered only once the page has
+    // handled it: a wheel the page has not heard by then was lost, and is sent
+    // again; one it heard is not (what it scrolls is the caller's to wait for).
     async wheel(x, y, deltaY) {
+      await page.evaluate(() => {
+        window.kelpoTestWheels = 0;
+        if (window.kelpoTestHearsWheels) return;
+        window.kelpoTestHearsWheels = true;
+        addEventListener('wheel', () => ++window.kelpoTestWheels, { capture: true, passive: true });
+      });
       await page.mouse.move(x, y);
-      await page.mouse.wheel(0, deltaY);
+      for (let sent = 0; ; ++sent) {
+        if (sent === 5) throw new Error('the page heard none of 5 wheels');
+        await page.mouse.wheel(0, deltaY);
+        await page.mouse.move(x, y);
+        if (await page.evaluate(() => window.kelpoTestWheels > 0)) return;
+      }
     },
     async download(selector) {
       const [file] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
