@@ -273,6 +273,12 @@ export class Page {
     return this.raw.tap(selector);
   }
 
+  // Two taps on `selector` as one double tap, however busy the machine.
+  doubleTap(selector) {
+    if (!this.raw.doubleTap) throw new Error(`${engine}: no touch emulation`);
+    return this.raw.doubleTap(selector);
+  }
+
   // The file a click on `selector` saves: {name, bytes}.
   download(selector) {
     return this.raw.download(selector);

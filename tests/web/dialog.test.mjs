@@ -152,17 +152,38 @@ describe('the dialog on the page', () => {
     // A double tap on a touch screen, where the driver emulates one.
     if (!session.browser.can.touch) return context.close();
     const listed = await read.phrases(page);
-    await page.tap('#phrases li:nth-child(1)');
-    await page.tap('#phrases li:nth-child(1)');
-    // Taps the page hears further apart than a double tap (the driver's two
-    // on a busy machine) are single taps: one more makes one with the last.
-    for (let more = 0; more < 5 && (await read.input(page)) !== listed[0]; ++more) {
-      await page.tap('#phrases li:nth-child(1)');
-    }
+    await page.doubleTap('#phrases li:nth-child(1)');
     assert.equal(await read.input(page), listed[0]);
     assert.deepEqual(await read.phrases(page), listed.slice(1));
     await context.close();
   });
+
+  test(
+    'a double tap is one while the page is still busy with its first tap',
+    { skip: !can.touch && 'the driver emulates no touch screen' },
+    async () => {
+      const { context, page } = await fresh({ touch: true });
+      // The first tap keeps the page busy for longer than a double tap and
+      // a double-click, so the second reaches it late, and the double-click
+      // the browser also reports for the two later still.
+      await page.$eval('#phrases', (list) =>
+        list.addEventListener(
+          'pointerup',
+          () => {
+            for (const end = performance.now() + 1000; performance.now() < end;);
+          },
+          { once: true },
+        ),
+      );
+      await page.doubleTap('#phrases li:nth-child(2)');
+      assert.equal(await read.input(page), DEFAULT_PHRASES[1]);
+      assert.deepEqual(
+        await read.phrases(page),
+        DEFAULT_PHRASES.filter((_, i) => i !== 1),
+      );
+      await context.close();
+    },
+  );
 
   test('a double-click is one while the page is still busy with its first click', async () => {
     const { context, page } = await fresh();

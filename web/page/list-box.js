@@ -60,14 +60,20 @@ export function installListBox(takeBack) {
   });
 
   let lastTap = { index: -1, time: 0 };
-  let tappedBackAt = -Infinity;
+  // From a double tap to the next press. Not a time: a busy page hears the
+  // double-click a browser also reports for the taps stamped with when it
+  // got to it, while the taps carry when the finger touched.
+  let tappedBack = false;
+  ui.list.addEventListener('pointerdown', () => {
+    tappedBack = false;
+  });
   ui.list.addEventListener('pointerup', (event) => {
     if (event.pointerType !== 'touch') return;
     const index = itemIndex(event.target);
     const now = event.timeStamp;
     if (index >= 0 && index === lastTap.index && now - lastTap.time < DOUBLE_TAP_MS) {
       lastTap = { index: -1, time: 0 };
-      tappedBackAt = now;
+      tappedBack = true;
       event.preventDefault();
       takeBack(index);
       return;
@@ -77,7 +83,10 @@ export function installListBox(takeBack) {
 
   ui.list.addEventListener('dblclick', (event) => {
     // A browser that also reports the double tap as a double-click: done already.
-    if (event.timeStamp - tappedBackAt < DOUBLE_TAP_MS * 2) return;
+    if (tappedBack) {
+      tappedBack = false;
+      return;
+    }
     const index = itemIndex(event.target);
     if (index >= 0) takeBack(index);
   });

@@ -75,6 +75,31 @@ function wrapPage(page, context) {
     evaluate: (source) => page.evaluate(source),
     click: (selector, count) => (count === 2 ? page.dblclick(selector) : page.click(selector)),
     tap: (selector) => page.tap(selector),
+    // Two taps at the element's centre, 100 ms apart by the times the
+    // events carry, as a touch screen stamps them when the finger lands:
+    // without them each would be stamped when the browser got to it, which
+    // on a busy machine or page can part them further than a double tap.
+    async doubleTap(selector) {
+      const element = await page.waitForSelector(selector);
+      await element.scrollIntoViewIfNeeded();
+      const box = await element.boundingBox();
+      const touchPoints = [{ x: box.x + box.width / 2, y: box.y + box.height / 2 }];
+      const cdp = await context.newCDPSession(page);
+      const start = Date.now() / 1000;
+      for (const [type, at] of [
+        ['touchStart', 0],
+        ['touchEnd', 0.03],
+        ['touchStart', 0.1],
+        ['touchEnd', 0.13],
+      ]) {
+        await cdp.send('Input.dispatchTouchEvent', {
+          type,
+          touchPoints: type === 'touchStart' ? touchPoints : [],
+          timestamp: start + at,
+        });
+      }
+      await cdp.detach();
+    },
     press: (key) => page.keyboard.press(key),
     type: (text) => page.keyboard.type(text),
     insertText: (text) => page.keyboard.insertText(text),
