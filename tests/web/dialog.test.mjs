@@ -3,7 +3,6 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
 
 import { loadEngine } from '../../web/page/engine.js';
 import { asPasted, can } from './browser.mjs';
@@ -217,7 +216,6 @@ describe('the dialog on the page', () => {
         await page.fill('#phrase-input', `p${i}`);
         await page.press('#phrase-input', 'Enter');
       }
-      await page.keyboard.press('Escape'); // the last additions warned
       await page.focus('#phrase-input');
       await page.$eval('#phrases', (list) => list.scrollIntoView({ block: 'center' }));
       // The item in the middle of the list box, after the wheel scrolled it.
@@ -235,13 +233,24 @@ describe('the dialog on the page', () => {
       if (can.wheel) await page.mouse.wheel(box.x, box.y, 200);
       else await page.$eval('#phrases', (list) => list.scrollBy(0, 200));
       await page.waitFor(() => document.getElementById('phrases').scrollTop > 0);
-      // (WebKit scrolls smoothly: the list is measured once it has come to rest.)
-      for (let top = -1; ;) {
-        const now = await page.$eval('#phrases', (list) => list.scrollTop);
-        if (now === top) break;
-        top = now;
-        await sleep(100);
-      }
+      // A wheel scrolls smoothly: the list is measured once it has come to
+      // rest, the same over three frames running (a scroll on its way moves
+      // every frame, however far apart a busy machine draws them).
+      await page.evaluate(
+        () =>
+          new Promise((rested) => {
+            const list = document.getElementById('phrases');
+            let last = list.scrollTop;
+            let still = 0;
+            const frame = () => {
+              still = list.scrollTop === last ? still + 1 : 0;
+              last = list.scrollTop;
+              if (still === 3) rested();
+              else requestAnimationFrame(frame);
+            };
+            requestAnimationFrame(frame);
+          }),
+      );
       const first = await underPointer();
       await page.mouse.dblclick(first.x, first.y);
       assert.equal(await read.input(page), first.text);
