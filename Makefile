@@ -237,9 +237,14 @@ test-web-firefox: $(call shared-builds,native web-build $(WEB_NPM)) deps-web-fir
 	@echo "browser: $$(firefox-esr --version 2>/dev/null | sed 's/^Mozilla //')"
 	$(WEB_TEST_ENV) KELPO_BROWSER=firefox node --test --test-concurrency=$(WEB_TEST_JOBS) $(WEB_BROWSER_TESTS)
 
+# Every WebDriver command with its time, and the drivers' and MiniBrowser's
+# output, kept beside the pass's log: a command that waited long shows there.
+WEBKIT_LOG_DIR = $(abspath $(BUILD))/test-logs/webkit-driver
 test-web-webkit: $(call shared-builds,native web-build $(WEB_NPM)) deps-web-webkit
 	@echo "browser: WebKitGTK $$(dpkg-query -W -f '$${Version}' libwebkit2gtk-4.1-0 2>/dev/null | sed 's/-.*//')"
-	$(WEB_TEST_ENV) KELPO_BROWSER=webkit node --test --test-concurrency=$(WEB_TEST_JOBS) $(WEB_BROWSER_TESTS)
+	@rm -rf $(WEBKIT_LOG_DIR) && mkdir -p $(WEBKIT_LOG_DIR)
+	$(WEB_TEST_ENV) KELPO_WEBKIT_LOG=$(WEBKIT_LOG_DIR)/commands.log KELPO_BROWSER=webkit \
+	  node --test --test-concurrency=$(WEB_TEST_JOBS) $(WEB_BROWSER_TESTS)
 
 bench-web: native web-build deps-web-test tests/web/node_modules/.package-lock.json
 	KELPO_WEB_DIR=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/cli/kelpo-dive \
