@@ -33,8 +33,10 @@ RUN_PACKAGES := $(HOST_PACKAGES) $(CROSS_PACKAGES) $(WINE_PACKAGES) x11-utils
 NATIVE_PACKAGES := $(HOST_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev valgrind \
   x11-utils xvfb clang-format help2man groff-base man-db
 # The Windows build with its tests: GoogleTest's sources for the cross
-# compiler, Wine on a virtual display.
-WIN_PACKAGES := $(HOST_PACKAGES) $(CROSS_PACKAGES) $(WINE_PACKAGES) googletest xvfb xauth
+# compiler, Wine on a virtual display, libfaketime for the byte-exact dives'
+# stopped clock.
+WIN_PACKAGES := $(HOST_PACKAGES) $(CROSS_PACKAGES) $(WINE_PACKAGES) googletest xvfb xauth \
+  libfaketime
 SCREENSHOT_PACKAGES := imagemagick libfaketime
 FUZZ_PACKAGES := $(HOST_PACKAGES) clang libclang-rt-14-dev
 # The page (Node runs its build script and serves it) and the face it names

@@ -1,8 +1,9 @@
 #!/bin/bash
 # kelpo.exe's dive texts byte for byte: the driver records chains of starts
-# made within one second, with that second, the settings and the list; then
-# kelpo-dive, given the same second, settings and phrases, must print exactly
-# the same bytes. Runs inside run-in-wine.sh (KELPO_WINE_TMP, WINEPREFIX).
+# at a clock stopped at a second chosen here, with the settings and the list;
+# then kelpo-dive, given the same second, settings and phrases, must print
+# exactly the same bytes.
+# Runs inside run-in-wine.sh (KELPO_WINE_TMP, WINEPREFIX).
 #   dive-exact.sh KELPO_UI_TEST_EXE KELPO_EXE KELPO_DIVE
 set -u
 [ $# -eq 3 ] || { echo "usage: $0 KELPO_UI_TEST_EXE KELPO_EXE KELPO_DIVE" >&2; exit 2; }
@@ -11,8 +12,36 @@ if [ ! -x "$dive" ]; then
   echo "dive-exact: no kelpo-dive at $dive (build the native tree first: make native)" >&2
   exit 1
 fi
+faketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+[ -f "$faketime" ] || { echo "dive-exact: $faketime is missing (Debian package libfaketime)" >&2; exit 1; }
 
-wine "$driver" exact "$program" || exit 1
+# Each chain by a driver and a kelpo.exe of its own whose calendar clock
+# stands still at the chain's second, however long the starts take
+# (monotonic clocks, which Wine's waits use, run on): today's; one whose
+# seeds pass 2^31; one where the seed wraps from 2^32 - 1 to 0; one past
+# 2^32, which must seed with its time modulo 2^32 (kelpo-dive --seed reduces
+# it too); 3000000000. Wine starts a program with its parent's Unix
+# environment, not its Windows one, so the driver is started with the stopped
+# clock and kelpo.exe inherits it. Files keep their times (NO_FAKE_STAT):
+# Wine would take its own files for changed and update the prefix.
+seconds=("$(date +%s)" 2147483647 4294967295 4294968296 3000000000)
+record() {  # CHAIN
+  FAKETIME=${seconds[$1 - 1]} FAKETIME_FMT=%s FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
+    LD_PRELOAD=$faketime KELPO_EXACT_CHAIN=$1 KELPO_EXACT_SECOND=${seconds[$1 - 1]} \
+    wine "$driver" exact "$program"
+}
+# The chains share one session, kept up from one driver to the next by a
+# persistent server at the real clock (run-in-wine.sh ends it): otherwise
+# a driver could start while the last one's session goes down. The desktop's
+# processes start with the first driver, at today's second.
+wineserver -p || { echo "dive-exact: cannot start wineserver" >&2; exit 1; }
+record 1 || exit 1
+read -r recorded <"$KELPO_WINE_TMP/chains"
+if [ "$recorded" != ${#seconds[@]} ]; then
+  echo "dive-exact: the driver has $recorded chains, this script a second for ${#seconds[@]}" >&2
+  exit 1
+fi
+for ((chain = 2; chain <= recorded; chain++)); do record $chain || exit 1; done
 
 status=0
 chains=0

@@ -1,11 +1,13 @@
 // kelpo.exe's own dive texts, recorded for a byte-for-byte comparison with
 // kelpo-dive (dive-exact.sh). The program seeds each run with the time in
-// seconds plus its run counter; a chain of starts that begins and ends
-// within one second of the clock had the seed that second + 0, + 1, ..., so
+// seconds plus its run counter. dive-exact.sh runs each chain of starts in a
+// Wine session whose calendar clock libfaketime holds at one second, so the
+// chain had the seeds SECOND + 0, + 1, ... however long its starts took, and
 // kelpo-dive --seed SECOND --count N must print the same bytes.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <cwchar>
 #include <fstream>
 
 #include "cases.h"
@@ -38,8 +40,7 @@ struct Chain {
   bool utf8 = false;
 };
 
-// Returns false when the chain did not fit into one second of the clock.
-bool RecordChain(const Suite &suite, const Chain &c, const std::wstring &file) {
+void RecordChain(const Suite &suite, const Chain &c, long long second, const std::wstring &file) {
   App app(suite.exe);
   app.SetSettings(c.settings);
   for (const auto &phrase : c.added) {
@@ -51,10 +52,6 @@ bool RecordChain(const Suite &suite, const Chain &c, const std::wstring &file) {
   for (const auto &item : app.Phrases())
     phrases += (c.utf8 ? ui::Utf8(item) : CodePage932(item, "a list item")) + "\n";
 
-  // Start right after the clock turns to a new second.
-  const std::time_t before = std::time(nullptr);
-  while (std::time(nullptr) == before) Sleep(2);
-  const std::time_t second = std::time(nullptr);
   std::vector<std::wstring> texts;
   for (int i = 0; i < c.presses; ++i) {
     ui::SetText(app.Control(kOutput), L"");
@@ -62,7 +59,6 @@ bool RecordChain(const Suite &suite, const Chain &c, const std::wstring &file) {
     app.Settle();
     texts.push_back(app.TextOf(kOutput));
   }
-  if (std::time(nullptr) != second) return false;
 
   std::string dive;
   for (size_t i = 0; i < texts.size(); ++i) {
@@ -71,13 +67,21 @@ bool RecordChain(const Suite &suite, const Chain &c, const std::wstring &file) {
     dive += c.utf8 ? ui::Utf8(texts[i]) : CodePage932(texts[i], "the dive text");
   }
   // kelpo-dive names its options after the settings.
-  std::string args = std::to_string((long long)second) + "\n" + std::to_string(c.presses) + "\n" +
+  std::string args = std::to_string(second) + "\n" + std::to_string(c.presses) + "\n" +
                      (c.utf8 ? "utf-8" : "cp932") + "\n";
   for (const auto &[name, text] : app.Settings()) args += name + "=" + ui::Utf8(text) + "\n";
   WriteFileBytes(file + L".args", args);
   WriteFileBytes(file + L".phrases", phrases);
   WriteFileBytes(file + L".dive", dive);
-  return true;
+}
+
+// Reads a whole decimal number from the environment (fails for none).
+long long Number(const wchar_t *name) {
+  const wchar_t *text = _wgetenv(name);
+  wchar_t *end = nullptr;
+  const long long value = text ? std::wcstoll(text, &end, 10) : 0;
+  ui::Check(text && *text && *end == L'\0', ui::Utf8(name) + " is a number");
+  return value;
 }
 
 void RecordChains(const Suite &suite) {
@@ -98,17 +102,19 @@ void RecordChains(const Suite &suite) {
       // lacks (one "?" each), NEC and IBM duplicates, a user-defined one.
       {{}, {L"¢£¥¬", L"—‖‾−〜", L"café", L"\U0001F600!", L"∵ⅰ①", L"\uE000"}, 2, true},
   };
-  int index = 0;
-  for (const auto &c : chains) {
-    const std::wstring file = folder + L"\\chain-" + std::to_wstring(++index);
-    bool done = false;
-    for (int attempt = 0; attempt < 6 && !done; ++attempt) done = RecordChain(suite, c, file);
-    ui::Check(done, "chain " + std::to_string(index) + " fits into one second of the clock");
-  }
+  // dive-exact.sh runs the chains one by one and learns here how many there are.
+  const long long count = sizeof chains / sizeof chains[0];
+  WriteFileBytes(folder + L"\\chains", std::to_string(count) + "\n");
+  const long long index = Number(L"KELPO_EXACT_CHAIN");
+  ui::Check(index >= 1 && index <= count, "KELPO_EXACT_CHAIN names one of the chains");
+  // The session's clock is stopped at the second dive-exact.sh chose.
+  const long long second = Number(L"KELPO_EXACT_SECOND");
+  ui::CheckEq(std::time(nullptr), second, "the clock, stopped by libfaketime");
+  RecordChain(suite, chains[index - 1], second, folder + L"\\chain-" + std::to_wstring(index));
 }
 
 }  // namespace
 
 void ExactGroup(Suite &suite) {
-  suite.Run("chains of starts recorded with their second", [&] { RecordChains(suite); });
+  suite.Run("a chain of starts recorded with its stopped second", [&] { RecordChains(suite); });
 }
