@@ -157,54 +157,41 @@ describe('the dialog on the page', () => {
     await context.close();
   });
 
-  test(
-    'a double tap is one while the page is still busy with its first tap',
-    { skip: !can.touch && 'the driver emulates no touch screen' },
-    async () => {
-      const { context, page } = await fresh({ touch: true });
-      // The first tap keeps the page busy for longer than a double tap and
-      // a double-click, so the second reaches it late, and the double-click
-      // the browser also reports for the two later still.
-      await page.$eval('#phrases', (list) =>
-        list.addEventListener(
-          'pointerup',
-          () => {
-            for (const end = performance.now() + 1000; performance.now() < end;);
-          },
-          { once: true },
-        ),
-      );
-      await page.doubleTap('#phrases li:nth-child(2)');
-      assert.equal(await read.input(page), DEFAULT_PHRASES[1]);
-      assert.deepEqual(
-        await read.phrases(page),
-        DEFAULT_PHRASES.filter((_, i) => i !== 1),
-      );
-      await context.close();
-    },
-  );
-
-  test('a double-click is one while the page is still busy with its first click', async () => {
-    const { context, page } = await fresh();
-    // The first click keeps the page busy for longer than a system's
-    // double-click time, so the second reaches it late.
-    await page.$eval('#phrases', (list) =>
-      list.addEventListener(
-        'click',
-        () => {
-          for (const end = performance.now() + 800; performance.now() < end;);
-        },
-        { once: true },
-      ),
+  // The page busy at the first press for longer than a system's double-click
+  // time, so the second reaches it late; for a tap also longer than the
+  // window the page once gave the double-click a browser also reports for
+  // the two taps, which then reaches it later still.
+  for (const { first, event, busyMs, touch, press } of [
+    { first: 'click', event: 'click', busyMs: 800, touch: false, press: (page, s) => page.dblclick(s) },
+    { first: 'tap', event: 'pointerup', busyMs: 1000, touch: true, press: (page, s) => page.doubleTap(s) },
+  ]) {
+    test(
+      `a double ${first} is one while the page is still busy with its first ${first}`,
+      { skip: touch && !can.touch && 'the driver emulates no touch screen' },
+      async () => {
+        const { context, page } = await fresh({ touch });
+        await page.$eval(
+          '#phrases',
+          (list, [type, ms]) =>
+            list.addEventListener(
+              type,
+              () => {
+                for (const end = performance.now() + ms; performance.now() < end;);
+              },
+              { once: true },
+            ),
+          [event, busyMs],
+        );
+        await press(page, '#phrases li:nth-child(2)');
+        assert.equal(await read.input(page), DEFAULT_PHRASES[1]);
+        assert.deepEqual(
+          await read.phrases(page),
+          DEFAULT_PHRASES.filter((_, i) => i !== 1),
+        );
+        await context.close();
+      },
     );
-    await page.dblclick('#phrases li:nth-child(2)');
-    assert.equal(await read.input(page), DEFAULT_PHRASES[1]);
-    assert.deepEqual(
-      await read.phrases(page),
-      DEFAULT_PHRASES.filter((_, i) => i !== 1),
-    );
-    await context.close();
-  });
+  }
 
   for (const viewport of [
     { width: 360, height: 740 },
