@@ -19,7 +19,7 @@ namespace {
 
 // Milliseconds from CreateProcess to the visible dialog that answers;
 // negative on failure.
-double start_once(const std::wstring &exe) {
+double start_once(const std::wstring& exe) {
   LARGE_INTEGER freq, t0, t1;
   QueryPerformanceFrequency(&freq);
   QueryPerformanceCounter(&t0);
@@ -28,7 +28,7 @@ double start_once(const std::wstring &exe) {
     QueryPerformanceCounter(&t1);
     PostMessageW(app.dialog, WM_CLOSE, 0, 0);
     app.program.WaitExit();  // else the program is ended as it goes out of scope
-  } catch (const ui::Failure &e) {
+  } catch (const ui::Failure& e) {
     std::fprintf(stderr, "startup: %s\n", e.what());
     return -1;
   }
@@ -43,7 +43,7 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-int wmain(int argc, wchar_t **argv) {
+int wmain(int argc, wchar_t** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: kelpo-startup-bench RUNS KELPO.exe MINIMAL.exe\n");
     return 2;

@@ -6,7 +6,7 @@ namespace monkey {
 
 using driver::Cp932;
 
-int ParseSetting(const std::wstring &text) {
+int ParseSetting(const std::wstring& text) {
   std::string b = Cp932(text);
   size_t i = 0;
   while (i < b.size() && (b[i] == ' ' || (b[i] >= 0x09 && b[i] <= 0x0D))) ++i;
@@ -18,29 +18,29 @@ int ParseSetting(const std::wstring &text) {
   return (int)(negative ? 0u - value : value);
 }
 
-const kelpo::SettingRule &SettingRule(std::string_view name) {
-  for (const kelpo::SettingRule &rule : kelpo::kSettingRules)
+const kelpo::SettingRule& SettingRule(std::string_view name) {
+  for (const kelpo::SettingRule& rule : kelpo::kSettingRules)
     if (rule.name == name) return rule;
   ui::Fail("the engine has no setting " + std::string(name));
 }
 
-const kelpo::SettingRule *SettingOf(int control) {
-  for (const kelpo::SettingRule &rule : kelpo::kSettingRules)
+const kelpo::SettingRule* SettingOf(int control) {
+  for (const kelpo::SettingRule& rule : kelpo::kSettingRules)
     if (driver::SettingBox(rule.name) == control) return &rule;
   return nullptr;
 }
 
-bool InRange(const kelpo::SettingRule &rule, const std::wstring &text) {
+bool InRange(const kelpo::SettingRule& rule, const std::wstring& text) {
   return kelpo::IsInRange(rule, ParseSetting(text));
 }
 
-StartOutcome ExpectedStart(const driver::SettingTexts &settings,
-                           const std::vector<std::wstring> &phrases) {
+StartOutcome ExpectedStart(const driver::SettingTexts& settings,
+                           const std::vector<std::wstring>& phrases) {
   StartOutcome out;
   out.width = ParseSetting(settings.at("width"));
   out.height = ParseSetting(settings.at("height"));
   // The settings in the table's order, before the phrases.
-  for (const kelpo::SettingRule &rule : kelpo::kSettingRules)
+  for (const kelpo::SettingRule& rule : kelpo::kSettingRules)
     if (!InRange(rule, settings.at(rule.name))) {
       out.warning = driver::SettingWarning(rule.name);
       return out;
@@ -50,7 +50,7 @@ StartOutcome ExpectedStart(const driver::SettingTexts &settings,
   else if (phrases.size() > (size_t)kelpo::kMaxPhrases)
     out.warning = driver::kTooMany;
   else
-    for (const auto &p : phrases)
+    for (const auto& p : phrases)
       if (std::strlen(Cp932(p).c_str()) > (size_t)out.width) {
         out.warning = driver::kTooLong;
         break;
@@ -58,7 +58,7 @@ StartOutcome ExpectedStart(const driver::SettingTexts &settings,
   return out;
 }
 
-HWND OpenBox(const driver::App &app, const std::string &what) {
+HWND OpenBox(const driver::App& app, const std::string& what) {
   // A modal box disables its owner before it is created, so once the input
   // is handled a disabled dialog means a box.
   if (IsWindowEnabled(app.dialog)) return nullptr;
@@ -77,7 +77,7 @@ HWND OpenBox(const driver::App &app, const std::string &what) {
   return box;
 }
 
-void CloseBox(const driver::App &app, HWND box, int how, const std::string &what) {
+void CloseBox(const driver::App& app, HWND box, int how, const std::string& what) {
   HWND ok = GetDlgItem(box, IDOK);
   ui::Check(ok != nullptr, what + ": the box has an OK button");
   if (how == 0)
@@ -88,12 +88,12 @@ void CloseBox(const driver::App &app, HWND box, int how, const std::string &what
             what + ": the box closes and the dialog is enabled again");
 }
 
-void CheckAlive(const driver::App &app, const std::string &what) {
+void CheckAlive(const driver::App& app, const std::string& what) {
   ui::Check(app.program.Running(), what + ": the program still runs");
   ui::Check(ui::Responsive(app.dialog), what + ": the dialog answers");
 }
 
-void SetClipboard(const std::wstring &text) {
+void SetClipboard(const std::wstring& text) {
   ui::Check(ui::WaitFor([] { return OpenClipboard(nullptr) != FALSE; }, 5000),
             "the clipboard opens");
   EmptyClipboard();

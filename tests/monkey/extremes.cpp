@@ -17,7 +17,7 @@ using namespace driver;
 namespace monkey {
 namespace {
 
-void StartExpecting(const App &app, const wchar_t *warning, const std::string &what) {
+void StartExpecting(const App& app, const wchar_t* warning, const std::string& what) {
   std::wstring before = app.TextOf(kOutput);
   app.Press(kStart);
   app.Settle();
@@ -34,8 +34,8 @@ void StartExpecting(const App &app, const wchar_t *warning, const std::string &w
 }
 
 // A dive text of the size that a new dialog's number boxes give.
-void CheckDefaultDiveText(const std::wstring &text, const std::vector<std::wstring> &phrases,
-                          const std::string &what) {
+void CheckDefaultDiveText(const std::wstring& text, const std::vector<std::wstring>& phrases,
+                          const std::string& what) {
   CheckDiveText(text, SettingRule("width").initial, SettingRule("height").initial, phrases, what);
 }
 
@@ -43,7 +43,7 @@ void CheckDefaultDiveText(const std::wstring &text, const std::vector<std::wstri
 // through the X server, so a posted marker can be handled before the clicks
 // arrive: wait for the item to leave the list. The input box may already
 // hold the item's text, so it cannot show that the take-back happened.
-void DoubleClickItem(const App &app, int index) {
+void DoubleClickItem(const App& app, int index) {
   HWND list = app.Control(kPhrases);
   const LRESULT before = ui::Send(list, LB_GETCOUNT, 0, 0);
   app.DoubleClickItem(index);
@@ -57,7 +57,7 @@ std::wstring Numbered(int i) { return L"句" + std::to_wstring(i); }
 
 // Enter with the input box's text, as fast as the warnings above
 // kPhraseWarningCount items let it go; each warning is read and answered.
-void AddByEnter(const App &app, const std::wstring &text, int countAfter, const std::string &what) {
+void AddByEnter(const App& app, const std::wstring& text, int countAfter, const std::string& what) {
   if (app.Focus() != app.Control(kInput)) app.FocusOn(kInput);  // a click on a button took it
   ui::SetText(app.Control(kInput), text);
   ui::PostKey(app.Control(kInput), VK_RETURN);
@@ -77,7 +77,7 @@ struct AdditionTimes {
   using Clock = std::chrono::steady_clock;
   double input = 0, box = 0, text = 0, close = 0;
   Clock::time_point last = Clock::now();
-  void Add(double &phase) {
+  void Add(double& phase) {
     Clock::time_point now = Clock::now();
     phase += std::chrono::duration<double>(now - last).count();
     last = now;
@@ -88,7 +88,7 @@ struct AdditionTimes {
 // trips to the dialog's thread: the dialog's last active popup, once shown.
 // A round trip comes back only when that thread waits for messages, which
 // after Enter is in the box's own loop, the box up and its text set.
-HWND WaitForBox(const App &app, const std::string &what) {
+HWND WaitForBox(const App& app, const std::string& what) {
   HWND box = nullptr;
   bool shown = ui::WaitFor(app.dialog, [&] {
     HWND popup = GetLastActivePopup(app.dialog);
@@ -117,8 +117,8 @@ std::wstring BoxText(HWND box, size_t expectedLength) {
 // about two thirds of its calls to the server and the dialog's thread. On
 // a busy machine each of them waits for a turn on a CPU, and nearly all of
 // the 10,000 additions are of this kind.
-void AddWithWarning(const App &app, HWND input, const std::wstring &text, const std::string &what,
-                    AdditionTimes &times) {
+void AddWithWarning(const App& app, HWND input, const std::wstring& text, const std::string& what,
+                    AdditionTimes& times) {
   if (app.Focus() != input) app.FocusOn(kInput);  // a click on a button took it
   ui::SetText(input, text);
   times.Add(times.input);
@@ -135,7 +135,7 @@ void AddWithWarning(const App &app, HWND input, const std::wstring &text, const 
   times.Add(times.close);
 }
 
-void TenThousandPhrases(const std::wstring &exe) {
+void TenThousandPhrases(const std::wstring& exe) {
   App app(exe);
   app.Press(kClear);
   app.Settle();
@@ -179,7 +179,7 @@ void TenThousandPhrases(const std::wstring &exe) {
   ui::Check(app.program.Running(), "the program still runs");
 }
 
-void PhraseOf30000(const std::wstring &exe) {
+void PhraseOf30000(const std::wstring& exe) {
   App app(exe);
   std::wstring longPhrase;
   for (int i = 0; i < 30000; ++i) longPhrase += i % 3 ? L'あ' : L'a';
@@ -196,11 +196,11 @@ void PhraseOf30000(const std::wstring &exe) {
   CheckDefaultDiveText(app.TextOf(kOutput), kDefaultPhrases, "start without it");
 }
 
-void PastedWidths(const std::wstring &exe) {
+void PastedWidths(const std::wstring& exe) {
   App app(exe);
   struct Case {
-    const wchar_t *text;
-    const wchar_t *warning;  // or a dive text of width 60
+    const wchar_t* text;
+    const wchar_t* warning;  // or a dive text of width 60
   };
   const int width = SettingBox("width");
   const Case cases[] = {
@@ -212,7 +212,7 @@ void PastedWidths(const std::wstring &exe) {
       {L"abc", kBadWidth},
       {L"-5", kBadWidth},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     std::string what = "width " + ui::Quoted(c.text);
     app.FocusOn(width);  // selects the box's text, as Tab does
     SetClipboard(c.text);
@@ -225,7 +225,7 @@ void PastedWidths(const std::wstring &exe) {
   }
 }
 
-void OutsideCodePage(const std::wstring &exe) {
+void OutsideCodePage(const std::wstring& exe) {
   App app(exe);
   // No best fit either: each character becomes one "?", a surrogate pair
   // and a lone surrogate included.
@@ -257,7 +257,7 @@ void OutsideCodePage(const std::wstring &exe) {
 
 // Keys already queued behind Enter come after the addition: the phrase
 // added is the text as it was when Enter was pressed.
-void TypeAhead(const std::wstring &exe) {
+void TypeAhead(const std::wstring& exe) {
   App app(exe);
   HWND input = app.Control(kInput);
   ui::SetText(input, L"x");
@@ -272,11 +272,11 @@ void TypeAhead(const std::wstring &exe) {
 
 }  // namespace
 
-int RunExtremes(const std::wstring &exe, const std::vector<std::wstring> &only) {
+int RunExtremes(const std::wstring& exe, const std::vector<std::wstring>& only) {
   struct Scenario {
-    const wchar_t *key;
-    const char *name;
-    void (*run)(const std::wstring &);
+    const wchar_t* key;
+    const char* name;
+    void (*run)(const std::wstring&);
   };
   const Scenario scenarios[] = {
       {L"long-phrase", "a phrase of 30,000 characters", PhraseOf30000},
@@ -287,7 +287,7 @@ int RunExtremes(const std::wstring &exe, const std::vector<std::wstring> &only) 
   };
   Suite suite;
   suite.exe = exe;
-  for (const auto &s : scenarios) {
+  for (const auto& s : scenarios) {
     if (!only.empty() && std::find(only.begin(), only.end(), s.key) == only.end()) continue;
     suite.Run(s.name, [&] { s.run(exe); });
   }

@@ -15,7 +15,7 @@ constexpr unsigned long long kDefaultSeed = 20261218;
 constexpr long kDefaultActions = 3000;
 }  // namespace
 
-int wmain(int argc, wchar_t **argv) {
+int wmain(int argc, wchar_t** argv) {
   if (argc >= 3 && std::wcscmp(argv[1], L"monkey") == 0 && argc <= 5) {
     long actions = argc > 3 ? std::wcstol(argv[3], nullptr, 10) : kDefaultActions;
     unsigned long long seed = argc > 4 ? std::wcstoull(argv[4], nullptr, 10) : kDefaultSeed;

@@ -31,7 +31,7 @@ struct Rng {
   int Below(int n) { return (int)(Next() % (unsigned long long)n); }
   bool Percent(int p) { return Below(100) < p; }
   template <class T>
-  const T &Pick(const std::vector<T> &v) {
+  const T& Pick(const std::vector<T>& v) {
     return v[Below((int)v.size())];
   }
 };
@@ -39,7 +39,7 @@ struct Rng {
 // The number boxes follow the output box in the settings table's order.
 std::vector<int> TabOrder() {
   std::vector<int> order = {kStart, kOutput};
-  for (const kelpo::SettingRule &rule : kelpo::kSettingRules)
+  for (const kelpo::SettingRule& rule : kelpo::kSettingRules)
     order.push_back(SettingBox(rule.name));
   order.insert(order.end(), {kPhrases, kInput, kRetreat, kClear, kHelpMe});
   return order;
@@ -50,8 +50,8 @@ bool IsButton(int id) { return id == kStart || id == kRetreat || id == kClear ||
 bool IsNumberBox(int id) { return SettingOf(id) != nullptr; }
 bool AddsOnEnter(int id) { return id == kInput || IsNumberBox(id) || id == kPhrases; }
 
-const char *ControlName(int id) {
-  if (const kelpo::SettingRule *rule = SettingOf(id)) return rule->name;
+const char* ControlName(int id) {
+  if (const kelpo::SettingRule* rule = SettingOf(id)) return rule->name;
   switch (id) {
     case kStart:
       return "start";
@@ -82,7 +82,7 @@ std::vector<std::wstring> NumberTexts() {
       L"1e2", L"0x40",
   };
   // clang-format on
-  for (const kelpo::SettingRule &r : kelpo::kSettingRules) {
+  for (const kelpo::SettingRule& r : kelpo::kSettingRules) {
     for (int v : {r.minimum - 1, r.minimum, r.initial, r.maximum, r.maximum + 1})
       texts.push_back(std::to_wstring(v));
   }
@@ -90,7 +90,7 @@ std::vector<std::wstring> NumberTexts() {
 }
 
 // Texts that a box takes: its bounds, its default and one in between.
-std::vector<std::wstring> ValidTexts(const kelpo::SettingRule &r) {
+std::vector<std::wstring> ValidTexts(const kelpo::SettingRule& r) {
   std::vector<std::wstring> texts;
   for (int v : {r.minimum, (r.minimum + r.maximum) / 2, r.initial, r.maximum})
     texts.push_back(std::to_wstring(v));
@@ -99,7 +99,7 @@ std::vector<std::wstring> ValidTexts(const kelpo::SettingRule &r) {
 
 // One character of a random text: mostly Japanese, and the kinds a phrase
 // may bring that code page 932 lacks.
-std::wstring RandomChar(Rng &rng) {
+std::wstring RandomChar(Rng& rng) {
   static const std::wstring kanji = L"日本語漢字鯖羨欲買損何事言被害壊具合縦横出力入";
   static const std::wstring marks = L"ーｰﾞﾟ　・！？＃（）「」";
   static const std::wstring outside = L"éßü¥€한국어ไทย〜";
@@ -141,42 +141,42 @@ std::wstring RandomChar(Rng &rng) {
   }
 }
 
-std::wstring RandomText(Rng &rng, int minLen, int maxLen) {
+std::wstring RandomText(Rng& rng, int minLen, int maxLen) {
   int n = minLen + rng.Below(maxLen - minLen + 1);
   std::wstring out;
   while ((int)out.size() < n) out += RandomChar(rng);
   return out;
 }
 
-std::string BoxName(const wchar_t *text) {
-  for (const kelpo::SettingRule &rule : kelpo::kSettingRules)
+std::string BoxName(const wchar_t* text) {
+  for (const kelpo::SettingRule& rule : kelpo::kSettingRules)
     if (std::wstring(SettingWarning(rule.name)) == text) return std::string("bad ") + rule.name;
-  const std::pair<const wchar_t *, const char *> names[] = {
+  const std::pair<const wchar_t*, const char*> names[] = {
       {kTooMany, "too many phrases"},
       {kNoPhrases, "no phrases"},
       {kTooLong, "phrase too long"},
       {kHelpText, "help"},
   };
-  for (const auto &n : names)
+  for (const auto& n : names)
     if (std::wstring(n.first) == text) return n.second;
   return "other";
 }
 
-std::wstring DigitsOf(const std::wstring &typed) {
+std::wstring DigitsOf(const std::wstring& typed) {
   std::wstring out;
   for (wchar_t c : typed)
     if (c >= L'0' && c <= L'9') out += c;
   return out;
 }
 
-std::string Describe(const std::wstring &text) {
+std::string Describe(const std::wstring& text) {
   std::string q = ui::Quoted(text.size() > 40 ? text.substr(0, 40) + L"…" : text);
   return q + " (" + std::to_string(text.size()) + " units)";
 }
 
 class Monkey {
  public:
-  Monkey(App &app, unsigned long long seed) : app_(app), rng_{seed} {
+  Monkey(App& app, unsigned long long seed) : app_(app), rng_{seed} {
     list_ = kDefaultPhrases;
     numbers_ = InitialSettings();
     focus_ = kInput;
@@ -209,14 +209,14 @@ class Monkey {
 
   void PrintLog() const {
     std::fprintf(stderr, "last actions:\n");
-    for (const auto &line : log_) std::fprintf(stderr, "  %s\n", line.c_str());
+    for (const auto& line : log_) std::fprintf(stderr, "  %s\n", line.c_str());
   }
 
   long Step() const { return step_; }
-  const std::map<std::string, long> &Counts() const { return counts_; }
+  const std::map<std::string, long>& Counts() const { return counts_; }
 
  private:
-  App &app_;
+  App& app_;
   Rng rng_;
   long step_ = 0;
   std::deque<std::string> log_;
@@ -230,24 +230,24 @@ class Monkey {
 
   HWND H(int id) const { return app_.Control(id); }
 
-  void Note(const std::string &what) {
+  void Note(const std::string& what) {
     log_.push_back("#" + std::to_string(step_) + " " + what);
     if (log_.size() > 30) log_.pop_front();
   }
-  void Count(const std::string &kind) { ++counts_[kind]; }
+  void Count(const std::string& kind) { ++counts_[kind]; }
   std::string Here() const { return "action " + std::to_string(step_) + " (" + log_.back() + ")"; }
 
-  std::wstring &EditModel(int id) {
+  std::wstring& EditModel(int id) {
     if (id == kInput) return input_;
     if (id == kOutput) return output_;
-    if (const kelpo::SettingRule *rule = SettingOf(id)) return numbers_.at(rule->name);
+    if (const kelpo::SettingRule* rule = SettingOf(id)) return numbers_.at(rule->name);
     ui::Fail("control " + std::to_string(id) + " is no edit box");
   }
 
   // A selection-replacing edit (typing, a paste) as the model sees it.
-  void ReplaceSelection(int id, const std::wstring &with) {
+  void ReplaceSelection(int id, const std::wstring& with) {
     auto sel = ui::EditSelection(H(id));
-    std::wstring &text = EditModel(id);
+    std::wstring& text = EditModel(id);
     ui::Check(sel.first <= sel.second && sel.second <= (int)text.size(),
               "the selection of " + std::string(ControlName(id)) + " lies in its text");
     text = text.substr(0, sel.first) + with + text.substr(sel.second);
@@ -281,7 +281,7 @@ class Monkey {
 
   // The box that the action just opened must be there with this text (the
   // program's name as caption, one OK button); closed in a random way.
-  void ExpectBox(const wchar_t *text) {
+  void ExpectBox(const wchar_t* text) {
     std::string what = Here();
     app_.Settle();
     HWND box = OpenBox(app_, what);
@@ -407,11 +407,11 @@ class Monkey {
   }
 
   void PasteNumber() {
-    const kelpo::SettingRule *rule = &kelpo::kSettingRules[rng_.Below(kelpo::kSettingCount)];
+    const kelpo::SettingRule* rule = &kelpo::kSettingRules[rng_.Below(kelpo::kSettingCount)];
     // Mostly mend a box that would refuse a start, so that runs get through
     // often enough to reach the phrase checks and the dive text.
     if (rng_.Percent(85))
-      for (const kelpo::SettingRule &r : kelpo::kSettingRules)
+      for (const kelpo::SettingRule& r : kelpo::kSettingRules)
         if (!InRange(r, numbers_.at(r.name))) rule = &r;
     const int id = SettingBox(rule->name);
     static const std::vector<std::wstring> anyTexts = NumberTexts();
@@ -438,7 +438,7 @@ class Monkey {
   // Real input reaches the program's queue for input, which it reads after
   // its posted messages: Settle() does not wait for it, so wait for the
   // effect the model expects.
-  void AwaitEffect(const std::function<bool()> &done) {
+  void AwaitEffect(const std::function<bool()>& done) {
     ui::Check(
         ui::WaitFor(app_.dialog, [&] { return done() && !ui::CaptureOf(app_.program.ThreadId()); }),
         Here() + ": the mouse input takes effect");
@@ -589,7 +589,7 @@ class Monkey {
 
 }  // namespace
 
-int RunMonkey(const std::wstring &exe, long actions, unsigned long long seed, bool endDialog) {
+int RunMonkey(const std::wstring& exe, long actions, unsigned long long seed, bool endDialog) {
   std::printf("monkey: seed %llu, %ld actions\n", seed, actions);
   std::fflush(stdout);
   auto t0 = std::chrono::steady_clock::now();
@@ -598,7 +598,7 @@ int RunMonkey(const std::wstring &exe, long actions, unsigned long long seed, bo
   try {
     monkey.Run(actions);
     if (endDialog) monkey.End();
-  } catch (const ui::Failure &f) {
+  } catch (const ui::Failure& f) {
     std::fprintf(stderr, "monkey: FAILED at action %ld of %ld (seed %llu): %s\n", monkey.Step(),
                  actions, seed, f.what());
     monkey.PrintLog();
@@ -606,7 +606,7 @@ int RunMonkey(const std::wstring &exe, long actions, unsigned long long seed, bo
   }
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf("monkey: %ld actions survived in %.1f s (seed %llu)\n", actions, secs, seed);
-  for (const auto &[kind, n] : monkey.Counts()) std::printf("  %-28s %ld\n", kind.c_str(), n);
+  for (const auto& [kind, n] : monkey.Counts()) std::printf("  %-28s %ld\n", kind.c_str(), n);
   return 0;
 }
 

@@ -7,14 +7,14 @@ using namespace driver;
 namespace {
 
 // The dive text of a run over the default list, with some phrase on it.
-void CheckDefaultListDive(const std::wstring &text, int width, int height,
-                          const std::string &what) {
+void CheckDefaultListDive(const std::wstring& text, int width, int height,
+                          const std::string& what) {
   CheckDiveText(text, width, height, kDefaultPhrases, what);
   ui::Check(text.find_first_not_of(L" 　\r\n") != std::wstring::npos,
             what + ": some phrase is on the canvas");
 }
 
-void SuccessfulRuns(const Suite &suite) {
+void SuccessfulRuns(const Suite& suite) {
   App app(suite.exe);
   struct Case {
     SettingTexts settings;
@@ -30,7 +30,7 @@ void SuccessfulRuns(const Suite &suite) {
       {{{"width", L"4294967356"}, {"height", L"30"}, {"breakage", L"5"}}, 60, 30},
   };
   ui::SetText(app.Control(kInput), L"そのまま");
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     app.SetSettings(c.settings);
     const SettingTexts shown = app.Settings();
     std::string what = "start with " + Describe(shown);
@@ -46,7 +46,7 @@ void SuccessfulRuns(const Suite &suite) {
   }
 }
 
-void RefusedRunsKeepTheOutput(const Suite &suite) {
+void RefusedRunsKeepTheOutput(const Suite& suite) {
   App app(suite.exe);
   app.Press(kStart);
   app.Settle();
@@ -60,16 +60,16 @@ void RefusedRunsKeepTheOutput(const Suite &suite) {
   ui::CheckEq(app.TextOf(kOutput), L"手で書いた", "typed into the output box");
 
   struct Case {
-    const char *setting;
-    const wchar_t *value;
-    const wchar_t *message;
+    const char* setting;
+    const wchar_t* value;
+    const wchar_t* message;
   };
   const Case cases[] = {
       {"width", L"29", kBadWidth},   {"width", L"101", kBadWidth},
       {"width", L"", kBadWidth},     {"height", L"9", kBadHeight},
       {"height", L"31", kBadHeight}, {"breakage", L"10", kBadBreakage},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     std::string what = std::string("start with ") + c.setting + " " + ui::Quoted(c.value);
     const SettingTexts before = app.Settings();
     app.SetSettings({{c.setting, c.value}});
@@ -94,7 +94,7 @@ void RefusedRunsKeepTheOutput(const Suite &suite) {
 
 }  // namespace
 
-void DiveGroup(Suite &suite) {
+void DiveGroup(Suite& suite) {
   suite.Run("successful starts show the dive text", [&] { SuccessfulRuns(suite); });
   suite.Run("refused starts keep the output box", [&] { RefusedRunsKeepTheOutput(suite); });
 }

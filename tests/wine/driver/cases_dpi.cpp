@@ -13,24 +13,24 @@ using namespace driver;
 namespace {
 
 int ExpectedDpi() {
-  const char *dpi = std::getenv("KELPO_WINE_DPI");
+  const char* dpi = std::getenv("KELPO_WINE_DPI");
   ui::Check(dpi != nullptr, "KELPO_WINE_DPI names the display's scale");
   return std::atoi(dpi);
 }
 
-std::string TextOfRect(const RECT &r) {
+std::string TextOfRect(const RECT& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) +
          "," + std::to_string(r.bottom);
 }
 
 // The template's class as the window reports it.
-std::wstring ClassOf(const pe::NameOrId &cls) {
+std::wstring ClassOf(const pe::NameOrId& cls) {
   if (!cls.isId) return std::wstring(cls.name.begin(), cls.name.end());
-  static const wchar_t *names[] = {L"Button", L"Edit", L"Static", L"ListBox"};
+  static const wchar_t* names[] = {L"Button", L"Edit", L"Static", L"ListBox"};
   return cls.id >= 0x80 && cls.id <= 0x83 ? names[cls.id - 0x80] : L"?";
 }
 
-bool SameClass(const std::wstring &a, const std::wstring &b) {
+bool SameClass(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
@@ -38,7 +38,7 @@ bool SameClass(const std::wstring &a, const std::wstring &b) {
 // place in dialog units of that font: its client area and each control,
 // taken in template order, which is the order the dialog manager makes them
 // in. The size of an icon static is the icon's, not the template's.
-void CheckLayout(const ui::WindowLayout &layout, const pe::Dialog &t, const std::string &what) {
+void CheckLayout(const ui::WindowLayout& layout, const pe::Dialog& t, const std::string& what) {
   const int dpi = ExpectedDpi();
   ui::CheckEq(layout.dpi, dpi, what + ": the display's pixels per inch");
   ui::CheckEq(layout.fontHeight, -MulDiv(t.pointSize, dpi, 72),
@@ -55,8 +55,8 @@ void CheckLayout(const ui::WindowLayout &layout, const pe::Dialog &t, const std:
   ui::CheckEq((long long)layout.controls.size(), (long long)t.items.size(), what + ": controls");
   std::string wrong;
   for (size_t i = 0; i < t.items.size(); ++i) {
-    const pe::DialogItem &item = t.items[i];
-    const ui::ControlLayout &c = layout.controls[i];
+    const pe::DialogItem& item = t.items[i];
+    const ui::ControlLayout& c = layout.controls[i];
     std::string at = "control " + std::to_string(i) + " (ID " + std::to_string(int(item.id)) + ")";
     ui::Check(
         SameClass(c.windowClass, ClassOf(item.windowClass)) && uint16_t(c.id) == uint16_t(item.id),
@@ -74,10 +74,10 @@ void CheckLayout(const ui::WindowLayout &layout, const pe::Dialog &t, const std:
 // is seen whole: a button's and a one-line label's (SS_CENTERIMAGE) on one
 // line inside the edges the control draws; a word-wrapping static's broken
 // into lines at its width, as the static draws it, with every line inside.
-void CheckTextsFit(const ui::WindowLayout &layout, const std::string &what) {
+void CheckTextsFit(const ui::WindowLayout& layout, const std::string& what) {
   std::string clipped;
   int measured = 0;
-  for (const ui::ControlLayout &c : layout.controls) {
+  for (const ui::ControlLayout& c : layout.controls) {
     if (c.text.cx == 0) continue;
     const bool button = SameClass(c.windowClass, L"Button");
     if (!button && !SameClass(c.windowClass, L"Static")) continue;
@@ -95,7 +95,7 @@ void CheckTextsFit(const ui::WindowLayout &layout, const std::string &what) {
   ui::Check(clipped.empty(), what + ": text cut off" + clipped);
 }
 
-void MainDialog(const Suite &suite) {
+void MainDialog(const Suite& suite) {
   App app(suite.exe);
   ui::WindowLayout layout = ui::ProbeLayout(app.dialog, app.program.ThreadId());
   CheckLayout(layout, ReadProgramDialog(suite.exe, IDD_KELPO_DIALOG), "main dialog");
@@ -111,7 +111,7 @@ void MainDialog(const Suite &suite) {
             "the main dialog " + TextOfRect(dlg) + " lies on the screen " + TextOfRect(work));
 }
 
-void AboutBox(const Suite &suite) {
+void AboutBox(const Suite& suite) {
   App app(suite.exe);
   ui::PostSyscommand(app.dialog, kAboutCommand);
   ui::Box box = ui::WaitBox(app.dialog, "About box");
@@ -122,18 +122,18 @@ void AboutBox(const Suite &suite) {
 }
 
 // A box with its text in the scale's font, every line of it seen whole.
-void CheckBox(const App &app, const std::string &what) {
+void CheckBox(const App& app, const std::string& what) {
   ui::Box box = app.Warning(what);
   ui::WindowLayout layout = ui::ProbeLayout(box.hwnd, app.program.ThreadId());
   ui::CheckEq(layout.dpi, ExpectedDpi(), what + ": the display's pixels per inch");
   bool hasText = false;
-  for (const ui::ControlLayout &c : layout.controls) hasText |= c.id == 0xFFFF && c.text.cx > 0;
+  for (const ui::ControlLayout& c : layout.controls) hasText |= c.id == 0xFFFF && c.text.cx > 0;
   ui::Check(hasText, what + ": the box's text was measured");
   CheckTextsFit(layout, what);
   ui::Answer(box, IDOK);
 }
 
-void WarningBoxes(const Suite &suite) {
+void WarningBoxes(const Suite& suite) {
   App app(suite.exe);
   // The longest: the three lines of the help text.
   app.Press(kHelpMe);
@@ -148,7 +148,7 @@ void WarningBoxes(const Suite &suite) {
 
 // At any scale the output box shows the dive as it is: its lines are the
 // text's, none broken for want of room, full-width spaces kept.
-void Dive(const Suite &suite) {
+void Dive(const Suite& suite) {
   App app(suite.exe);
   app.Press(kStart);
   app.ExpectNoBox("start");
@@ -171,7 +171,7 @@ void Dive(const Suite &suite) {
 
 // The dialog draws its icon itself while minimised: centred in its client
 // area, at the size the system draws icons in at this scale.
-void MinimisedIcon(const Suite &suite) {
+void MinimisedIcon(const Suite& suite) {
   App app(suite.exe);
   ui::MinimisedPaint paint = ui::ProbeMinimised(app.dialog, app.program.ThreadId());
   ui::Check(paint.iconic, "the dialog is minimised when it paints");
@@ -192,7 +192,7 @@ void MinimisedIcon(const Suite &suite) {
 
 }  // namespace
 
-void DpiGroup(Suite &suite) {
+void DpiGroup(Suite& suite) {
   suite.Run("main dialog at this scale", [&] { MainDialog(suite); });
   suite.Run("About box at this scale", [&] { AboutBox(suite); });
   suite.Run("warning boxes at this scale", [&] { WarningBoxes(suite); });

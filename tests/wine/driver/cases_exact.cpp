@@ -19,12 +19,12 @@ using namespace driver;
 namespace {
 
 // The program's own conversion (dive_text.h); the text must come back unchanged.
-std::string CodePage932(const std::wstring &text, const std::string &what) {
+std::string CodePage932(const std::wstring& text, const std::string& what) {
   ui::Check(ViaCp932(text) == text, what + " is code page 932 text");
   return Cp932(text);
 }
 
-void WriteFileBytes(const std::wstring &path, const std::string &bytes) {
+void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
   std::ofstream f(path.c_str(), std::ios::binary);
   f.write(bytes.data(), (std::streamsize)bytes.size());
   ui::Check(f.good(), "writing " + ui::Utf8(path));
@@ -40,16 +40,16 @@ struct Chain {
   bool utf8 = false;
 };
 
-void RecordChain(const Suite &suite, const Chain &c, long long second, const std::wstring &file) {
+void RecordChain(const Suite& suite, const Chain& c, long long second, const std::wstring& file) {
   App app(suite.exe);
   app.SetSettings(c.settings);
-  for (const auto &phrase : c.added) {
+  for (const auto& phrase : c.added) {
     ui::SetText(app.Control(kInput), phrase);
     app.FocusOn(kInput);
     app.Key(VK_RETURN);
   }
   std::string phrases;
-  for (const auto &item : app.Phrases())
+  for (const auto& item : app.Phrases())
     phrases += (c.utf8 ? ui::Utf8(item) : CodePage932(item, "a list item")) + "\n";
 
   std::vector<std::wstring> texts;
@@ -69,23 +69,23 @@ void RecordChain(const Suite &suite, const Chain &c, long long second, const std
   // kelpo-dive names its options after the settings.
   std::string args = std::to_string(second) + "\n" + std::to_string(c.presses) + "\n" +
                      (c.utf8 ? "utf-8" : "cp932") + "\n";
-  for (const auto &[name, text] : app.Settings()) args += name + "=" + ui::Utf8(text) + "\n";
+  for (const auto& [name, text] : app.Settings()) args += name + "=" + ui::Utf8(text) + "\n";
   WriteFileBytes(file + L".args", args);
   WriteFileBytes(file + L".phrases", phrases);
   WriteFileBytes(file + L".dive", dive);
 }
 
 // Reads a whole decimal number from the environment (fails for none).
-long long Number(const wchar_t *name) {
-  const wchar_t *text = _wgetenv(name);
-  wchar_t *end = nullptr;
+long long Number(const wchar_t* name) {
+  const wchar_t* text = _wgetenv(name);
+  wchar_t* end = nullptr;
   const long long value = text ? std::wcstoll(text, &end, 10) : 0;
   ui::Check(text && *text && *end == L'\0', ui::Utf8(name) + " is a number");
   return value;
 }
 
-void RecordChains(const Suite &suite) {
-  const wchar_t *tmp = _wgetenv(L"KELPO_WINE_TMP");
+void RecordChains(const Suite& suite) {
+  const wchar_t* tmp = _wgetenv(L"KELPO_WINE_TMP");
   ui::Check(tmp != nullptr, "KELPO_WINE_TMP names a folder for the recorded dives");
   const std::wstring folder = ui::WindowsPath(tmp);
   // Each chain in a new process: the run counter starts at 0 as in kelpo-dive.
@@ -115,6 +115,6 @@ void RecordChains(const Suite &suite) {
 
 }  // namespace
 
-void ExactGroup(Suite &suite) {
+void ExactGroup(Suite& suite) {
   suite.Run("a chain of starts recorded with its stopped second", [&] { RecordChains(suite); });
 }

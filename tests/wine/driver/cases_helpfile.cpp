@@ -10,7 +10,7 @@ namespace {
 BOOL CALLBACK FindYesNoBox(HWND hwnd, LPARAM lp) {
   if (!IsWindowVisible(hwnd) || ui::ClassName(hwnd) != L"#32770") return TRUE;
   if (!GetDlgItem(hwnd, IDYES) || !GetDlgItem(hwnd, IDNO)) return TRUE;
-  *reinterpret_cast<HWND *>(lp) = hwnd;
+  *reinterpret_cast<HWND*>(lp) = hwnd;
   return FALSE;
 }
 
@@ -36,7 +36,7 @@ std::wstring AllTexts(HWND box) {
 }
 
 // F1 asks for the help file named after the executable; the box is answered.
-void ExpectHelpRequest(App &app, const std::wstring &helpFile, const std::string &what) {
+void ExpectHelpRequest(App& app, const std::wstring& helpFile, const std::string& what) {
   HWND box = nullptr;
   ui::WaitUntil([&] { return (box = FindHelpError()) != nullptr; },
                 what + ": the help engine reports a missing file");
@@ -56,7 +56,7 @@ void ExpectHelpRequest(App &app, const std::wstring &helpFile, const std::string
   ui::Check(app.program.Running(), what + ": the program still runs");
 }
 
-void ExpectNoHelpRequest(App &app, const std::string &what) {
+void ExpectNoHelpRequest(App& app, const std::string& what) {
   // The help engine is another process, and the program waits for it while
   // its box is open: look for the box first, for the time it takes to show.
   bool appeared = ui::WaitFor([] { return FindHelpError() != nullptr; }, 3000);
@@ -65,7 +65,7 @@ void ExpectNoHelpRequest(App &app, const std::string &what) {
   app.ExpectNoBox(what);
 }
 
-void F1AsksForHelp(const Suite &suite) {
+void F1AsksForHelp(const Suite& suite) {
   App app(suite.exe);
   ui::RealKey(app.dialog, VK_F1);
   std::wstring help = suite.exe.substr(0, suite.exe.find_last_of(L'.')) + L".HLP";
@@ -73,14 +73,14 @@ void F1AsksForHelp(const Suite &suite) {
   ui::CheckEq(app.Phrases(), kDefaultPhrases, "F1 leaves the list alone");
 }
 
-void ModifiedF1AsksNothing(const Suite &suite, UINT modifier, const std::string &what) {
+void ModifiedF1AsksNothing(const Suite& suite, UINT modifier, const std::string& what) {
   App app(suite.exe);
   ui::RealKey(app.dialog, VK_F1, {modifier});
   ExpectNoHelpRequest(app, what);
   ui::CheckEq(app.Phrases(), kDefaultPhrases, what + " leaves the list alone");
 }
 
-void RenamedProgram(const Suite &suite) {
+void RenamedProgram(const Suite& suite) {
   wchar_t dir[MAX_PATH];
   GetTempPathW(MAX_PATH, dir);
   std::wstring copy = std::wstring(dir) + L"dive-tool.exe";
@@ -101,8 +101,8 @@ void RenamedProgram(const Suite &suite) {
 
 }  // namespace
 
-void HelpfileGroup(Suite &suite) {
-  auto run = [&](const std::string &name, const std::function<void()> &body) {
+void HelpfileGroup(Suite& suite) {
+  auto run = [&](const std::string& name, const std::function<void()>& body) {
     suite.Run(name, body);
     CloseStaleHelpBoxes();
   };

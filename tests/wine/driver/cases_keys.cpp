@@ -9,7 +9,7 @@ enum class Focus { NextDlgCtl, Mouse };
 
 // Gives a button the focus by a real mouse press that is released outside
 // it: the button takes the focus on the press and is not clicked.
-void FocusByMouse(const App &app, int id) {
+void FocusByMouse(const App& app, int id) {
   HWND button = app.Control(id);
   RECT r;
   GetWindowRect(button, &r);
@@ -24,14 +24,14 @@ void FocusByMouse(const App &app, int id) {
                 "the mouse is released");
 }
 
-void GiveFocus(const App &app, int id, Focus how) {
+void GiveFocus(const App& app, int id, Focus how) {
   if (how == Focus::NextDlgCtl)
     app.FocusOn(id);
   else
     FocusByMouse(app, id);
 }
 
-void EnterInOutputBox(const Suite &suite) {
+void EnterInOutputBox(const Suite& suite) {
   App app(suite.exe);
   app.FocusOn(kOutput);
   ui::PostChars(app.Control(kOutput), L"ab");
@@ -43,7 +43,7 @@ void EnterInOutputBox(const Suite &suite) {
   ui::CheckEq(app.Phrases(), kDefaultPhrases, "Enter in the output box adds nothing");
 }
 
-void EnterOnButton(const Suite &suite, int id, Focus how) {
+void EnterOnButton(const Suite& suite, int id, Focus how) {
   App app(suite.exe);
   ui::SetText(app.Control(kInput), L"足さない");
   GiveFocus(app, id, how);
@@ -83,7 +83,7 @@ enum class Ending {
   AltF4,
 };
 
-void EndProgram(const Suite &suite, Ending how) {
+void EndProgram(const Suite& suite, Ending how) {
   App app(suite.exe);
   auto escIn = [&](int id) {
     app.FocusOn(id);
@@ -131,10 +131,10 @@ void EndProgram(const Suite &suite, Ending how) {
   app.ExpectEnds("after the input");
 }
 
-void EnterElsewhereDoesNotEnd(const Suite &suite) {
+void EnterElsewhereDoesNotEnd(const Suite& suite) {
   App app(suite.exe);
   std::vector<int> boxes = {kInput};
-  for (const kelpo::SettingRule &rule : kelpo::kSettingRules)
+  for (const kelpo::SettingRule& rule : kelpo::kSettingRules)
     boxes.push_back(SettingBox(rule.name));
   boxes.insert(boxes.end(), {kPhrases, kOutput});
   for (int id : boxes) {
@@ -151,12 +151,12 @@ void EnterElsewhereDoesNotEnd(const Suite &suite) {
 
 }  // namespace
 
-void KeysGroup(Suite &suite) {
+void KeysGroup(Suite& suite) {
   suite.Run("Enter in the output box", [&] { EnterInOutputBox(suite); });
   suite.Run("Enter elsewhere does not end the program", [&] { EnterElsewhereDoesNotEnd(suite); });
 
   struct ButtonCase {
-    const char *name;
+    const char* name;
     int id;
     Focus how;
   };
@@ -167,10 +167,10 @@ void KeysGroup(Suite &suite) {
       {"Enter on ダイブ開始 focused by WM_NEXTDLGCTL", kStart, Focus::NextDlgCtl},
       {"Enter on ダイブ開始 focused by the mouse", kStart, Focus::Mouse},
   };
-  for (const auto &c : buttons) suite.Run(c.name, [&] { EnterOnButton(suite, c.id, c.how); });
+  for (const auto& c : buttons) suite.Run(c.name, [&] { EnterOnButton(suite, c.id, c.how); });
 
   struct EndingCase {
-    const char *name;
+    const char* name;
     Ending how;
   };
   const EndingCase endings[] = {
@@ -187,5 +187,5 @@ void KeysGroup(Suite &suite) {
       {"SC_CLOSE ends the program", Ending::CloseCommand},
       {"Alt+F4 ends the program", Ending::AltF4},
   };
-  for (const auto &c : endings) suite.Run(c.name, [&] { EndProgram(suite, c.how); });
+  for (const auto& c : endings) suite.Run(c.name, [&] { EndProgram(suite, c.how); });
 }

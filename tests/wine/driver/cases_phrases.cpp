@@ -18,7 +18,7 @@ std::vector<std::wstring> Without(std::vector<std::wstring> items, size_t index)
 }
 
 // Enter adds the input box's text at the top, selects it, keeps the focus.
-void AddByEnter(const App &app, int focused, const std::wstring &text, const std::string &what) {
+void AddByEnter(const App& app, int focused, const std::wstring& text, const std::string& what) {
   std::vector<std::wstring> before = app.Phrases();
   ui::SetText(app.Control(kInput), text);
   app.FocusOn(focused);
@@ -32,7 +32,7 @@ void AddByEnter(const App &app, int focused, const std::wstring &text, const std
   ui::Check(app.Focus() == app.Control(focused), what + ": the focus stays where it was");
 }
 
-void EnterAddsFromEachControl(const Suite &suite) {
+void EnterAddsFromEachControl(const Suite& suite) {
   App app(suite.exe);
   struct Case {
     int control;
@@ -41,8 +41,8 @@ void EnterAddsFromEachControl(const Suite &suite) {
   };
   std::vector<Case> cases = {{kInput, L"ヌボ１", "Enter in the input box"}};
   // Half-width, full-width and ASCII texts in turn, one number box each.
-  const wchar_t *inNumberBoxes[] = {L"ﾇﾎﾞ ", L"ぬぼ", L"nubo "};
-  for (const kelpo::SettingRule &rule : kelpo::kSettingRules) {
+  const wchar_t* inNumberBoxes[] = {L"ﾇﾎﾞ ", L"ぬぼ", L"nubo "};
+  for (const kelpo::SettingRule& rule : kelpo::kSettingRules) {
     const size_t n = cases.size();
     cases.push_back({SettingBox(rule.name), inNumberBoxes[(n - 1) % 3] + std::to_wstring(n + 1),
                      std::string("Enter in the ") + rule.name + " box"});
@@ -53,11 +53,11 @@ void EnterAddsFromEachControl(const Suite &suite) {
                                 {kInput, L"同じ", "Enter with a text"},
                                 {kInput, L"同じ", "Enter again with the same text"},
                             });
-  for (const auto &c : cases) AddByEnter(app, c.control, c.text, c.name);
+  for (const auto& c : cases) AddByEnter(app, c.control, c.text, c.name);
   CheckSettings(app.Settings(), InitialSettings(), "after the additions");
 }
 
-void TooManyPhrases(const Suite &suite) {
+void TooManyPhrases(const Suite& suite) {
   App app(suite.exe);
   for (int n = 1; n <= 24; ++n) {
     std::wstring text = L"追加" + std::to_wstring(n);
@@ -78,7 +78,7 @@ void TooManyPhrases(const Suite &suite) {
   }
 }
 
-void TakeBack(const Suite &suite) {
+void TakeBack(const Suite& suite) {
   App app(suite.exe);
   std::vector<std::wstring> expected = kDefaultPhrases;
   for (int index : {4, 0}) {
@@ -107,7 +107,7 @@ void TakeBack(const Suite &suite) {
   }
 }
 
-void DoubleClickWithoutSelection(const Suite &suite) {
+void DoubleClickWithoutSelection(const Suite& suite) {
   App app(suite.exe);
   HWND list = app.Control(kPhrases);
   ui::Send(list, LB_SETCURSEL, (WPARAM)-1, 0);
@@ -122,7 +122,7 @@ void DoubleClickWithoutSelection(const Suite &suite) {
   ui::Check(app.Focus() == app.Control(kInput), "the focus is in the input box");
 }
 
-void ClearThenStart(const Suite &suite) {
+void ClearThenStart(const Suite& suite) {
   App app(suite.exe);
   ui::SetText(app.Control(kInput), L"入力");
   ui::SetText(app.Control(kOutput), L"出力\r\n");
@@ -143,7 +143,7 @@ void ClearThenStart(const Suite &suite) {
 // Typed characters that code page 932 has in another form or not at all:
 // the list and the take-back keep what was typed, and the engine gets the
 // bytes of the shared conversion (the dive text shows them read back).
-void TypedOutsideTheCodePage(const Suite &suite) {
+void TypedOutsideTheCodePage(const Suite& suite) {
   App app(suite.exe);
   const std::wstring typed = L"¥〜−é\U0001F600∵ⅰ";
   const std::wstring engineReads = L"\\～－??∵ⅰ";  // 5C 8160 817C ? ? 81E6 FA40
@@ -176,7 +176,7 @@ void TypedOutsideTheCodePage(const Suite &suite) {
 
 }  // namespace
 
-void PhrasesGroup(Suite &suite) {
+void PhrasesGroup(Suite& suite) {
   suite.Run("Enter adds the input box's text from each control",
             [&] { EnterAddsFromEachControl(suite); });
   suite.Run("the 23rd and 24th additions warn", [&] { TooManyPhrases(suite); });

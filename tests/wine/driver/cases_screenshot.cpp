@@ -10,9 +10,9 @@ using namespace driver;
 // Brings the dialog to the state worth showing, a finished dive, and hands
 // over to screenshot.sh through files in KELPO_WINE_TMP: "ready" holds the
 // dialog's screen rectangle; the script creates "shot-done" when it is done.
-void ScreenshotGroup(Suite &suite) {
+void ScreenshotGroup(Suite& suite) {
   suite.Run("screenshot of a finished dive", [&] {
-    const char *tmp = std::getenv("KELPO_WINE_TMP");
+    const char* tmp = std::getenv("KELPO_WINE_TMP");
     ui::Check(tmp != nullptr, "KELPO_WINE_TMP names the run's folder");
     std::wstring dir = ui::WindowsPath(std::wstring(tmp, tmp + std::strlen(tmp))) + L"\\";
 
@@ -30,7 +30,7 @@ void ScreenshotGroup(Suite &suite) {
     RECT r;
     GetWindowRect(app.dialog, &r);
     std::wstring ready = dir + L"ready", done = dir + L"shot-done";
-    FILE *f = _wfopen((ready + L".part").c_str(), L"w");
+    FILE* f = _wfopen((ready + L".part").c_str(), L"w");
     ui::Check(f != nullptr, "the ready file can be written");
     std::fprintf(f, "%ld %ld %ld %ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
     std::fclose(f);

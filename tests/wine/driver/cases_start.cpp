@@ -7,9 +7,9 @@ using namespace driver;
 
 namespace {
 
-POINT Centre(const RECT &r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
-void CheckCentred(const RECT &inner, const RECT &outer, const std::string &what) {
+void CheckCentred(const RECT& inner, const RECT& outer, const std::string& what) {
   POINT a = Centre(inner), b = Centre(outer);
   // Integer halving on either side may differ by a pixel.
   if (std::abs(a.x - b.x) > 1 || std::abs(a.y - b.y) > 1)
@@ -23,11 +23,11 @@ struct Snapshot {
   std::wstring input, output;
 };
 
-Snapshot SnapshotOf(const App &app) {
+Snapshot SnapshotOf(const App& app) {
   return {app.Phrases(), app.Settings(), app.TextOf(kInput), app.TextOf(kOutput)};
 }
 
-void CheckUnchanged(const App &app, const Snapshot &before, const std::string &what) {
+void CheckUnchanged(const App& app, const Snapshot& before, const std::string& what) {
   Snapshot now = SnapshotOf(app);
   ui::CheckEq(now.phrases, before.phrases, what + ": phrase list");
   CheckSettings(now.settings, before.settings, what);
@@ -35,7 +35,7 @@ void CheckUnchanged(const App &app, const Snapshot &before, const std::string &w
   ui::CheckEq(now.output, before.output, what + ": output box");
 }
 
-void StateAfterStart(const Suite &suite) {
+void StateAfterStart(const Suite& suite) {
   App app(suite.exe);
   ui::CheckEq(app.Phrases(), kDefaultPhrases, "phrase list after start");
   CheckSettings(app.Settings(), InitialSettings(), "after start");
@@ -56,16 +56,16 @@ void StateAfterStart(const Suite &suite) {
   CheckCentred(dlg, work, "the dialog is centred on the screen");
 }
 
-void SystemMenuAndIcons(const Suite &suite) {
+void SystemMenuAndIcons(const Suite& suite) {
   App app(suite.exe);
   ui::WindowProbe probe = ui::ProbeWindow(app.dialog, app.program.ThreadId());
   ui::Check(probe.bigIcon, "the dialog has a big icon");
   ui::Check(probe.smallIcon, "the dialog has a small icon");
-  const std::vector<ui::MenuItem> &items = probe.systemMenu;
+  const std::vector<ui::MenuItem>& items = probe.systemMenu;
   ui::Check(items.size() >= 2, "the system menu has at least two items");
   ui::Check(items[items.size() - 2].separator,
             "the next-to-last item of the system menu is a separator");
-  const ui::MenuItem &last = items.back();
+  const ui::MenuItem& last = items.back();
   ui::Check(!last.separator, "the last item of the system menu is a command");
   ui::CheckEq(last.id, kAboutCommand, "command of the last system-menu item");
   ui::CheckEq(last.text, kAboutMenuItem, "text of the last system-menu item");
@@ -73,7 +73,7 @@ void SystemMenuAndIcons(const Suite &suite) {
 
 enum class Closer { OkButton, Enter, Esc, CloseBox };
 
-void AboutBox(const Suite &suite, WPARAM command, Closer closer) {
+void AboutBox(const Suite& suite, WPARAM command, Closer closer) {
   App app(suite.exe);
   // Some state of the user's, to see that the box leaves it alone.
   ui::SetText(app.Control(kInput), L"ヌボ");
@@ -116,14 +116,14 @@ void AboutBox(const Suite &suite, WPARAM command, Closer closer) {
   ui::Check(app.program.Running(), "the program still runs after the About box");
 }
 
-void Command32IsNotAbout(const Suite &suite) {
+void Command32IsNotAbout(const Suite& suite) {
   App app(suite.exe);
   ui::PostSyscommand(app.dialog, 32);
   app.ExpectNoBox("system command 32");
   ui::Check(IsWindowEnabled(app.dialog) != FALSE, "the dialog stays enabled");
 }
 
-void HelpText(const Suite &suite) {
+void HelpText(const Suite& suite) {
   App app(suite.exe);
   ui::SetText(app.Control(kInput), L"abc");
   Snapshot before = SnapshotOf(app);
@@ -134,12 +134,12 @@ void HelpText(const Suite &suite) {
 
 }  // namespace
 
-void StartGroup(Suite &suite) {
+void StartGroup(Suite& suite) {
   suite.Run("state after start", [&] { StateAfterStart(suite); });
   suite.Run("icons and the system menu's About item", [&] { SystemMenuAndIcons(suite); });
 
   struct AboutCase {
-    const char *name;
+    const char* name;
     WPARAM command;
     Closer closer;
   };
@@ -149,7 +149,7 @@ void StartGroup(Suite &suite) {
       {"About box by command 31, closed with Esc", 31, Closer::Esc},
       {"About box by command 16, closed by its close box", 16, Closer::CloseBox},
   };
-  for (const auto &c : cases) suite.Run(c.name, [&] { AboutBox(suite, c.command, c.closer); });
+  for (const auto& c : cases) suite.Run(c.name, [&] { AboutBox(suite, c.command, c.closer); });
   suite.Run("system command 32 opens nothing", [&] { Command32IsNotAbout(suite); });
   suite.Run("help text", [&] { HelpText(suite); });
 }

@@ -9,19 +9,19 @@
 namespace driver {
 
 // The program's own conversion, so a check and kelpo.exe cannot disagree on a byte.
-std::string Cp932(const std::wstring &text) {
+std::string Cp932(const std::wstring& text) {
   return kelpo::Cp932FromUtf16(std::u16string(text.begin(), text.end()));
 }
 
-std::wstring ViaCp932(const std::wstring &text) {
+std::wstring ViaCp932(const std::wstring& text) {
   const std::u16string back = kelpo::Utf16FromCp932(Cp932(text));
   return std::wstring(back.begin(), back.end());
 }
 
-void CheckDiveText(const std::wstring &text, int width, int height,
-                   const std::vector<std::wstring> &phrases, const std::string &what) {
+void CheckDiveText(const std::wstring& text, int width, int height,
+                   const std::vector<std::wstring>& phrases, const std::string& what) {
   std::set<wchar_t> allowed = {L' ', L'　', L'|', L'｜'};
-  for (const auto &p : phrases)
+  for (const auto& p : phrases)
     for (wchar_t c : ViaCp932(p)) allowed.insert(c);
   int lines = 0;
   size_t at = 0;

@@ -30,35 +30,35 @@ const wchar_t kAboutMenuItem[] = L"kelpo のﾊﾞｰｼﾞｮﾝ情報(&A)...";
 int SettingBox(std::string_view name) {
   static const std::pair<std::string_view, int> boxes[] = {
       {"width", IDC_WIDTH}, {"height", IDC_HEIGHT}, {"breakage", IDC_BREAKAGE}};
-  for (const auto &[setting, id] : boxes)
+  for (const auto& [setting, id] : boxes)
     if (setting == name) return id;
   ui::Fail("no number box for the setting " + std::string(name));
 }
 
-const wchar_t *SettingWarning(std::string_view name) {
-  static const std::pair<std::string_view, const wchar_t *> warnings[] = {
+const wchar_t* SettingWarning(std::string_view name) {
+  static const std::pair<std::string_view, const wchar_t*> warnings[] = {
       {"width", kBadWidth}, {"height", kBadHeight}, {"breakage", kBadBreakage}};
-  for (const auto &[setting, text] : warnings)
+  for (const auto& [setting, text] : warnings)
     if (setting == name) return text;
   ui::Fail("no warning for the setting " + std::string(name));
 }
 
 SettingTexts InitialSettings() {
   SettingTexts texts;
-  for (const kelpo::SettingRule &rule : kelpo::kSettingRules)
+  for (const kelpo::SettingRule& rule : kelpo::kSettingRules)
     texts[rule.name] = std::to_wstring(rule.initial);
   return texts;
 }
 
-std::string Describe(const SettingTexts &texts) {
+std::string Describe(const SettingTexts& texts) {
   std::string out;
-  for (const auto &[name, text] : texts)
+  for (const auto& [name, text] : texts)
     out += (out.empty() ? "" : ", ") + name + " " + ui::Quoted(text);
   return out;
 }
 
-void CheckSettings(const SettingTexts &got, const SettingTexts &want, const std::string &what) {
-  for (const auto &[name, text] : want) {
+void CheckSettings(const SettingTexts& got, const SettingTexts& want, const std::string& what) {
+  for (const auto& [name, text] : want) {
     auto it = got.find(name);
     ui::Check(it != got.end(), what + ": no " + name + " box");
     ui::CheckEq(it->second, text, what + ": the " + name + " box");
@@ -68,16 +68,16 @@ void CheckSettings(const SettingTexts &got, const SettingTexts &want, const std:
 
 SettingTexts App::Settings() const {
   SettingTexts texts;
-  for (const kelpo::SettingRule &rule : kelpo::kSettingRules)
+  for (const kelpo::SettingRule& rule : kelpo::kSettingRules)
     texts[rule.name] = TextOf(SettingBox(rule.name));
   return texts;
 }
 
-void App::SetSettings(const SettingTexts &texts) const {
-  for (const auto &[name, text] : texts) ui::SetText(Control(SettingBox(name)), text);
+void App::SetSettings(const SettingTexts& texts) const {
+  for (const auto& [name, text] : texts) ui::SetText(Control(SettingBox(name)), text);
 }
 
-App::App(const std::wstring &exe, const std::wstring &name) : program(exe), name(name) {
+App::App(const std::wstring& exe, const std::wstring& name) : program(exe), name(name) {
   // Until the dialog shows or the program ends: the first start in a new
   // session also starts Wine's desktop and reads every font.
   dialog = program.WaitWindow(L"#32770", L"KTR");
@@ -132,7 +132,7 @@ void App::Settle() const {
   }
 }
 
-ui::Box App::Warning(const std::string &what) const {
+ui::Box App::Warning(const std::string& what) const {
   ui::Box box = ui::WaitBox(dialog, what);
   ui::CheckEq(box.caption, name, what + ": caption of the warning box");
   ui::Check(ui::VisibleButtons(box.hwnd) == std::vector<int>{IDOK},
@@ -143,7 +143,7 @@ ui::Box App::Warning(const std::string &what) const {
   return box;
 }
 
-void App::ExpectWarning(const std::wstring &text, const std::string &what) const {
+void App::ExpectWarning(const std::wstring& text, const std::string& what) const {
   ui::Box box = Warning(what);
   ui::CheckEq(box.text, text, what + ": text of the warning box");
   ui::Answer(box, IDOK);
@@ -152,7 +152,7 @@ void App::ExpectWarning(const std::wstring &text, const std::string &what) const
       what + ": the dialog is enabled again");
 }
 
-void App::ExpectNoBox(const std::string &what) const {
+void App::ExpectNoBox(const std::string& what) const {
   Settle();
   // A box would be open by now: the handler that opens it runs before the
   // dialog's thread can answer; its creation is polled briefly all the same.
@@ -163,7 +163,7 @@ void App::ExpectNoBox(const std::string &what) const {
   }
 }
 
-void App::ExpectEnds(const std::string &what) {
+void App::ExpectEnds(const std::string& what) {
   ui::Check(program.WaitExit(), what + ": the process ends");
 }
 

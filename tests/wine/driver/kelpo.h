@@ -30,14 +30,14 @@ constexpr int kAboutCommand = IDM_ABOUTBOX;
 // taken from the program, so that a box wired to the wrong setting shows.
 int SettingBox(std::string_view name);
 // The warning a start with the named setting out of range shows (fails for none).
-const wchar_t *SettingWarning(std::string_view name);
+const wchar_t* SettingWarning(std::string_view name);
 // Number box texts by setting name.
 using SettingTexts = std::map<std::string, std::wstring>;
 // Each setting's initial value, as a new dialog shows it.
 SettingTexts InitialSettings();
 // For messages: breakage "3", height "14", width "60" (in name order).
-std::string Describe(const SettingTexts &texts);
-void CheckSettings(const SettingTexts &got, const SettingTexts &want, const std::string &what);
+std::string Describe(const SettingTexts& texts);
+void CheckSettings(const SettingTexts& got, const SettingTexts& want, const std::string& what);
 
 extern const std::vector<std::wstring> kDefaultPhrases;
 extern const wchar_t kTooMany[];
@@ -53,7 +53,7 @@ extern const wchar_t kAboutMenuItem[];
 class App {
  public:
   // Starts exe and waits until its dialog is shown and answers.
-  explicit App(const std::wstring &exe, const std::wstring &name = L"kelpo");
+  explicit App(const std::wstring& exe, const std::wstring& name = L"kelpo");
 
   ui::Program program;
   HWND dialog = nullptr;
@@ -64,7 +64,7 @@ class App {
   std::vector<std::wstring> Phrases() const { return ui::ListItems(Control(kPhrases)); }
   // Every number box's text; SetSettings changes the boxes it names.
   SettingTexts Settings() const;
-  void SetSettings(const SettingTexts &texts) const;
+  void SetSettings(const SettingTexts& texts) const;
   HWND Focus() const { return ui::FocusOf(program.ThreadId()); }
   void FocusOn(int id) const;
   // Enter (or another key) posted to the focused control.
@@ -76,12 +76,12 @@ class App {
   void Settle() const;
 
   // The one message box now open, checked to carry the program's name.
-  ui::Box Warning(const std::string &what) const;
+  ui::Box Warning(const std::string& what) const;
   // Expects a warning with exactly this text and closes it with OK.
-  void ExpectWarning(const std::wstring &text, const std::string &what) const;
+  void ExpectWarning(const std::wstring& text, const std::string& what) const;
   // Expects no box at all after the last input was handled.
-  void ExpectNoBox(const std::string &what) const;
-  void ExpectEnds(const std::string &what);
+  void ExpectNoBox(const std::string& what) const;
+  void ExpectEnds(const std::string& what);
 };
 
 }  // namespace driver

@@ -8,10 +8,10 @@
 #include "resources.h"
 #include "ui.h"
 
-int wmain(int argc, wchar_t **argv) {
+int wmain(int argc, wchar_t** argv) {
   struct Group {
-    const wchar_t *name;
-    void (*run)(Suite &);
+    const wchar_t* name;
+    void (*run)(Suite&);
   };
   // clang-format off
   const Group groups[] = {
@@ -30,7 +30,7 @@ int wmain(int argc, wchar_t **argv) {
     std::fprintf(stderr, "usage: kelpo-ui-test GROUP PROGRAM.exe\n");
     return 2;
   }
-  for (const auto &g : groups) {
+  for (const auto& g : groups) {
     if (std::wcscmp(g.name, argv[1]) != 0) continue;
     Suite suite;
     suite.exe = ui::WindowsPath(argv[2]);

@@ -10,7 +10,7 @@ namespace {
 // Little-endian reads with bounds checks; `what` names the structure read.
 class Reader {
  public:
-  Reader(const Bytes &data, size_t at, const char *what) : d_(data), at_(at), what_(what) {}
+  Reader(const Bytes& data, size_t at, const char* what) : d_(data), at_(at), what_(what) {}
 
   size_t At() const { return at_; }
   void Seek(size_t at) { at_ = at; }
@@ -64,24 +64,24 @@ class Reader {
       throw Error(std::string(what_) + ": truncated at offset " + std::to_string(at_));
   }
 
-  const Bytes &d_;
+  const Bytes& d_;
   size_t at_;
-  const char *what_;
+  const char* what_;
 };
 
 struct Section {
   uint32_t rva, size, raw, rawSize;
 };
 
-size_t FileOffset(const std::vector<Section> &sections, uint32_t rva, const char *what) {
-  for (const auto &s : sections)
+size_t FileOffset(const std::vector<Section>& sections, uint32_t rva, const char* what) {
+  for (const auto& s : sections)
     if (rva >= s.rva && rva < s.rva + std::max(s.size, s.rawSize)) return s.raw + (rva - s.rva);
   throw Error(std::string(what) + ": address 0x" + std::to_string(rva) + " lies in no section");
 }
 
 }  // namespace
 
-Image ReadImage(const Bytes &file) {
+Image ReadImage(const Bytes& file) {
   Reader r(file, 0x3C, "PE headers");
   uint32_t peAt = r.U32();
   r.Seek(peAt);
@@ -201,7 +201,7 @@ namespace {
 // A template's header and each of its items begin alike: DIALOGEX with the
 // help ID, extended style and style, DIALOG with style and extended style.
 template <class Part>
-void ReadStyles(Reader &r, bool extended, Part &part) {
+void ReadStyles(Reader& r, bool extended, Part& part) {
   if (extended) {
     part.helpId = r.U32();
     part.exStyle = r.U32();
@@ -213,7 +213,7 @@ void ReadStyles(Reader &r, bool extended, Part &part) {
 }
 
 template <class Part>
-void ReadRectangle(Reader &r, Part &part) {
+void ReadRectangle(Reader& r, Part& part) {
   part.x = r.I16();
   part.y = r.I16();
   part.cx = r.I16();
@@ -222,7 +222,7 @@ void ReadRectangle(Reader &r, Part &part) {
 
 }  // namespace
 
-Dialog ReadDialog(const Bytes &data) {
+Dialog ReadDialog(const Bytes& data) {
   Reader r(data, 0, "dialog template");
   Dialog d;
   d.extended =
@@ -260,14 +260,14 @@ Dialog ReadDialog(const Bytes &data) {
   return d;
 }
 
-const VersionNode *VersionNode::Child(const std::u16string &k) const {
-  for (const auto &c : children)
+const VersionNode* VersionNode::Child(const std::u16string& k) const {
+  for (const auto& c : children)
     if (c.key == k) return &c;
   return nullptr;
 }
 
 namespace {
-VersionNode ReadVersionNode(const Bytes &data, size_t at) {
+VersionNode ReadVersionNode(const Bytes& data, size_t at) {
   Reader r(data, at, "version node");
   VersionNode n;
   uint16_t length = r.U16();
@@ -300,9 +300,9 @@ VersionNode ReadVersionNode(const Bytes &data, size_t at) {
 }
 }  // namespace
 
-VersionNode ReadVersion(const Bytes &data) { return ReadVersionNode(data, 0); }
+VersionNode ReadVersion(const Bytes& data) { return ReadVersionNode(data, 0); }
 
-std::vector<std::u16string> ReadStringBlock(const Bytes &data) {
+std::vector<std::u16string> ReadStringBlock(const Bytes& data) {
   Reader r(data, 0, "string block");
   std::vector<std::u16string> strings;
   for (int i = 0; i < 16; ++i) {
@@ -314,7 +314,7 @@ std::vector<std::u16string> ReadStringBlock(const Bytes &data) {
   return strings;
 }
 
-std::vector<IconEntry> ReadIconGroup(const Bytes &data) {
+std::vector<IconEntry> ReadIconGroup(const Bytes& data) {
   Reader r(data, 0, "icon group");
   if (r.U16() != 0 || r.U16() != 1) throw Error("icon group: not an icon directory");
   uint16_t count = r.U16();
@@ -334,7 +334,7 @@ std::vector<IconEntry> ReadIconGroup(const Bytes &data) {
   return entries;
 }
 
-IconImage ReadIconImage(const Bytes &data) {
+IconImage ReadIconImage(const Bytes& data) {
   Reader r(data, 0, "icon image");
   IconImage img;
   uint32_t header = r.U32();

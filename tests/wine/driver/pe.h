@@ -39,7 +39,7 @@ struct Image {
   std::vector<std::string> imports;  // DLL names as the import table spells them
 };
 
-Image ReadImage(const Bytes &file);
+Image ReadImage(const Bytes& file);
 
 struct DialogItem {
   uint32_t helpId = 0, exStyle = 0, style = 0;
@@ -62,7 +62,7 @@ struct Dialog {
   std::vector<DialogItem> items;
 };
 
-Dialog ReadDialog(const Bytes &data);
+Dialog ReadDialog(const Bytes& data);
 
 // A node of a version resource (VS_VERSIONINFO, StringFileInfo, a string
 // table, a string, VarFileInfo, Var).
@@ -73,13 +73,13 @@ struct VersionNode {
   std::u16string text;  // the value up to its NUL, when type is 1
   std::vector<VersionNode> children;
 
-  const VersionNode *Child(const std::u16string &k) const;
+  const VersionNode* Child(const std::u16string& k) const;
 };
 
-VersionNode ReadVersion(const Bytes &data);
+VersionNode ReadVersion(const Bytes& data);
 
 // The 16 strings of a string-table block (block n holds IDs 16(n-1) to 16n-1).
-std::vector<std::u16string> ReadStringBlock(const Bytes &data);
+std::vector<std::u16string> ReadStringBlock(const Bytes& data);
 
 struct IconEntry {
   uint8_t width = 0, height = 0, colourCount = 0;
@@ -88,7 +88,7 @@ struct IconEntry {
   uint16_t iconId = 0;
 };
 
-std::vector<IconEntry> ReadIconGroup(const Bytes &data);
+std::vector<IconEntry> ReadIconGroup(const Bytes& data);
 
 // One image of an RT_ICON resource in the bitmap form.
 struct IconImage {
@@ -101,6 +101,6 @@ struct IconImage {
   std::vector<std::vector<bool>> opaque;
 };
 
-IconImage ReadIconImage(const Bytes &data);
+IconImage ReadIconImage(const Bytes& data);
 
 }  // namespace pe

@@ -27,14 +27,14 @@ const std::string kMainDialog = "dialog " + std::to_string(IDD_KELPO_DIALOG);
 const std::string kAboutDialog = "dialog " + std::to_string(IDD_ABOUTBOX);
 const std::string kIcon = "icon " + std::to_string(IDR_MAINFRAME);
 
-std::wstring W(const std::u16string &s) { return std::wstring(s.begin(), s.end()); }
+std::wstring W(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
 
-std::string OrdName(const pe::NameOrId &n) {
+std::string OrdName(const pe::NameOrId& n) {
   return n.isId ? std::to_string(n.id) : ui::Quoted(W(n.name));
 }
 
-pe::Bytes ReadFileBytes(const std::wstring &path) {
-  FILE *f = _wfopen(path.c_str(), L"rb");
+pe::Bytes ReadFileBytes(const std::wstring& path) {
+  FILE* f = _wfopen(path.c_str(), L"rb");
   if (!f) ui::Fail("cannot open " + ui::Utf8(path));
   pe::Bytes data;
   unsigned char buf[65536];
@@ -43,16 +43,16 @@ pe::Bytes ReadFileBytes(const std::wstring &path) {
   return data;
 }
 
-const pe::Resource &Find(const pe::Image &image, uint16_t type, uint16_t name) {
-  for (const auto &r : image.resources)
+const pe::Resource& Find(const pe::Image& image, uint16_t type, uint16_t name) {
+  for (const auto& r : image.resources)
     if (r.type == type && r.name == name) return r;
   ui::Fail("no resource of type " + std::to_string(type) + " named " + std::to_string(name));
 }
 
 // The dialog manager takes a class by number or by its name alike.
-bool IsClass(const pe::NameOrId &cls, uint16_t ordinal) {
+bool IsClass(const pe::NameOrId& cls, uint16_t ordinal) {
   if (cls.isId) return cls.id == ordinal;
-  static const wchar_t *names[] = {L"button", L"edit", L"static", L"listbox"};
+  static const wchar_t* names[] = {L"button", L"edit", L"static", L"listbox"};
   std::wstring name = W(cls.name);
   std::transform(name.begin(), name.end(), name.begin(), ::towlower);
   return ordinal >= kButton && ordinal <= kListBox && name == names[ordinal - kButton];
@@ -64,7 +64,7 @@ bool IsClass(const pe::NameOrId &cls, uint16_t ordinal) {
 struct Expected {
   uint16_t windowClass;
   uint32_t id;
-  const wchar_t *text;  // nullptr: checked apart
+  const wchar_t* text;  // nullptr: checked apart
   uint32_t style;
 };
 
@@ -74,15 +74,15 @@ std::string Hex(uint32_t v) {
   return buf;
 }
 
-void CheckStyle(uint32_t got, uint32_t want, const std::string &what) {
+void CheckStyle(uint32_t got, uint32_t want, const std::string& what) {
   ui::Check(got == want, what + ": " + Hex(got) + ", expected " + Hex(want));
 }
 
-void CheckItems(const pe::Dialog &d, const std::vector<Expected> &want, const std::string &what) {
+void CheckItems(const pe::Dialog& d, const std::vector<Expected>& want, const std::string& what) {
   ui::CheckEq((long long)d.items.size(), (long long)want.size(), what + ": number of controls");
   for (size_t i = 0; i < want.size(); ++i) {
-    const pe::DialogItem &got = d.items[i];
-    const Expected &e = want[i];
+    const pe::DialogItem& got = d.items[i];
+    const Expected& e = want[i];
     std::string at = what + ": control " + std::to_string(i);
     ui::Check(
         IsClass(got.windowClass, e.windowClass),
@@ -103,14 +103,14 @@ void CheckItems(const pe::Dialog &d, const std::vector<Expected> &want, const st
   }
 }
 
-void CheckFont(const pe::Dialog &d, const std::string &what) {
+void CheckFont(const pe::Dialog& d, const std::string& what) {
   ui::Check(d.hasFont, what + ": has a font");
   ui::CheckEq(d.pointSize, 9, what + ": font size");
   ui::CheckEq(W(d.face), L"ＭＳ Ｐゴシック", what + ": font face");
 }
 
 // Both templates are centred by the dialog layer, which it does for (0, 0).
-void CheckFrame(const pe::Dialog &d, const std::string &what) {
+void CheckFrame(const pe::Dialog& d, const std::string& what) {
   ui::Check(d.x == 0 && d.y == 0, what + ": at 0, 0");
   ui::Check(!d.menu.isId && d.menu.name.empty(), what + ": no menu");
   ui::Check(!d.windowClass.isId && d.windowClass.name.empty(), what + ": the default class");
@@ -118,13 +118,13 @@ void CheckFrame(const pe::Dialog &d, const std::string &what) {
 }
 
 // A number box's label: its name and the range the engine accepts.
-std::wstring RangeLabel(const wchar_t *name, int setting, const wchar_t *open,
-                        const wchar_t *close) {
-  const kelpo::SettingRule &r = kelpo::kSettingRules[setting];
+std::wstring RangeLabel(const wchar_t* name, int setting, const wchar_t* open,
+                        const wchar_t* close) {
+  const kelpo::SettingRule& r = kelpo::kSettingRules[setting];
   return name + (open + std::to_wstring(r.minimum) + L"-" + std::to_wstring(r.maximum) + close);
 }
 
-void MainDialog(const pe::Image &image) {
+void MainDialog(const pe::Image& image) {
   pe::Dialog d = pe::ReadDialog(Find(image, kDialog, IDD_KELPO_DIALOG).data);
   ui::Check(d.extended, kMainDialog + " is a DIALOGEX template");
   CheckStyle(d.style, 0x90C800C0, kMainDialog + ": style");
@@ -170,7 +170,7 @@ void MainDialog(const pe::Image &image) {
              kMainDialog);
 
   // The title label: three lines joined by line feeds.
-  const pe::NameOrId &title = d.items[0].text;
+  const pe::NameOrId& title = d.items[0].text;
   ui::Check(!title.isId, kMainDialog + ": the title label has a text");
   std::wstring t = W(title.name);
   ui::Check(std::count(t.begin(), t.end(), L'\n') == 2 && t.find(L'\r') == std::wstring::npos &&
@@ -189,13 +189,13 @@ std::vector<unsigned> BuildVersion() {
 }
 
 // The About box's copyright line, which the version block repeats.
-std::wstring AboutCopyright(const pe::Image &image) {
+std::wstring AboutCopyright(const pe::Image& image) {
   pe::Dialog d = pe::ReadDialog(Find(image, kDialog, IDD_ABOUTBOX).data);
   ui::Check(d.items.size() > 2 && !d.items[2].text.isId, kAboutDialog + ": a copyright line");
   return W(d.items[2].text.name);
 }
 
-void AboutDialog(const pe::Image &image) {
+void AboutDialog(const pe::Image& image) {
   pe::Dialog d = pe::ReadDialog(Find(image, kDialog, IDD_ABOUTBOX).data);
   ui::Check(!d.extended, kAboutDialog + " is a classic DIALOG template");
   CheckStyle(d.style, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
@@ -225,7 +225,7 @@ void AboutDialog(const pe::Image &image) {
               kAboutDialog + ": the copyright line");
 }
 
-void Strings(const pe::Image &image) {
+void Strings(const pe::Image& image) {
   std::vector<std::u16string> block =
       pe::ReadStringBlock(Find(image, kStrings, kAboutStringBlock).data);
   for (int i = 0; i < 16; ++i) {
@@ -237,12 +237,12 @@ void Strings(const pe::Image &image) {
   }
 }
 
-void Version(const pe::Image &image) {
+void Version(const pe::Image& image) {
   pe::VersionNode root = pe::ReadVersion(Find(image, kVersion, 1).data);
   ui::CheckEq(W(root.key), L"VS_VERSION_INFO", "version block: root key");
   ui::Check(root.value.size() == 52, "version block: a fixed part of 52 bytes");
   auto field = [&](int i) {
-    const uint8_t *p = &root.value[4 * i];
+    const uint8_t* p = &root.value[4 * i];
     return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
   };
   ui::CheckEq(field(0), 0xFEEF04BD, "version block: signature");
@@ -265,9 +265,9 @@ void Version(const pe::Image &image) {
   ui::CheckEq(field(10), 0, "version block: file subtype");
   ui::Check(field(11) == 0 && field(12) == 0, "version block: no file date");
 
-  const pe::VersionNode *sfi = root.Child(u"StringFileInfo");
+  const pe::VersionNode* sfi = root.Child(u"StringFileInfo");
   ui::Check(sfi && sfi->children.size() == 1, "version block: one string table");
-  const pe::VersionNode &table = sfi->children[0];
+  const pe::VersionNode& table = sfi->children[0];
   ui::CheckEq(W(table.key), L"041104B0", "version block: string table key");
   const std::vector<std::pair<std::wstring, std::wstring>> want = {
       {L"CompanyName", L""},
@@ -281,17 +281,17 @@ void Version(const pe::Image &image) {
       {L"ProductVersion", versionText},
   };
   std::vector<std::wstring> keys, wantKeys;
-  for (const auto &c : table.children) keys.push_back(W(c.key));
-  for (const auto &[k, v] : want) wantKeys.push_back(k);
+  for (const auto& c : table.children) keys.push_back(W(c.key));
+  for (const auto& [k, v] : want) wantKeys.push_back(k);
   ui::CheckEq(keys, wantKeys, "version block: entries in order");
   for (size_t i = 0; i < want.size(); ++i) {
     ui::CheckEq(W(table.children[i].text), want[i].second,
                 "version block: " + ui::Utf8(want[i].first));
   }
 
-  const pe::VersionNode *vfi = root.Child(u"VarFileInfo");
+  const pe::VersionNode* vfi = root.Child(u"VarFileInfo");
   ui::Check(vfi != nullptr, "version block: VarFileInfo");
-  const pe::VersionNode *tr = vfi->Child(u"Translation");
+  const pe::VersionNode* tr = vfi->Child(u"Translation");
   ui::Check(tr && tr->value.size() == 4, "version block: one translation pair");
   uint16_t lang = uint16_t(tr->value[0] | tr->value[1] << 8);
   uint16_t cp = uint16_t(tr->value[2] | tr->value[3] << 8);
@@ -304,12 +304,12 @@ const uint32_t kStandardPalette[16] = {
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
 };
 
-void Icon(const pe::Image &image) {
+void Icon(const pe::Image& image) {
   std::vector<pe::IconEntry> entries =
       pe::ReadIconGroup(Find(image, kIconGroup, IDR_MAINFRAME).data);
   ui::CheckEq((long long)entries.size(), 2, kIcon + ": number of images");
   std::set<int> sizes;
-  for (const auto &e : entries) {
+  for (const auto& e : entries) {
     std::string what = kIcon + ": image " + std::to_string(e.iconId);
     pe::IconImage img = pe::ReadIconImage(Find(image, kIconImage, e.iconId).data);
     ui::Check(img.width == e.width && img.height == e.height && img.width == img.height,
@@ -342,11 +342,11 @@ void Icon(const pe::Image &image) {
   ui::Check(sizes == std::set<int>{16, 32}, kIcon + ": a 32x32 and a 16x16 image");
 }
 
-void Inventory(const pe::Image &image) {
+void Inventory(const pe::Image& image) {
   std::set<uint16_t> iconImages;
-  for (const auto &e : pe::ReadIconGroup(Find(image, kIconGroup, IDR_MAINFRAME).data))
+  for (const auto& e : pe::ReadIconGroup(Find(image, kIconGroup, IDR_MAINFRAME).data))
     iconImages.insert(e.iconId);
-  for (const auto &r : image.resources) {
+  for (const auto& r : image.resources) {
     std::string what = "resource type " + OrdName(r.type) + " name " + OrdName(r.name);
     char lang[16];
     std::snprintf(lang, sizeof lang, "0x%X", r.language);
@@ -376,34 +376,34 @@ std::string Lower(std::string s) {
 }
 
 // For messages and comparisons of the manifest's ASCII words.
-std::wstring Ascii(const std::string &s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Ascii(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
-std::string Trimmed(const std::string &s) {
+std::string Trimmed(const std::string& s) {
   size_t first = s.find_first_not_of(" \t\r\n"), last = s.find_last_not_of(" \t\r\n");
   return first == std::string::npos ? "" : s.substr(first, last - first + 1);
 }
 
 // The one child of that namespace and name.
-const xml::Element &Only(const xml::Element &parent, const char *ns, const char *name) {
-  std::vector<const xml::Element *> found = parent.All(ns, name);
+const xml::Element& Only(const xml::Element& parent, const char* ns, const char* name) {
+  std::vector<const xml::Element*> found = parent.All(ns, name);
   ui::Check(found.size() == 1, "manifest: <" + parent.name + "> has one <" + name + "> of " + ns +
                                    ", not " + std::to_string(found.size()));
   return *found[0];
 }
 
-void Manifest(const pe::Image &image) {
+void Manifest(const pe::Image& image) {
   int count = 0;
-  for (const auto &r : image.resources) count += r.type == kManifest;
+  for (const auto& r : image.resources) count += r.type == kManifest;
   ui::CheckEq(count, 1, "manifest resources");
-  const pe::Bytes &data = Find(image, kManifest, 1).data;
+  const pe::Bytes& data = Find(image, kManifest, 1).data;
   xml::Element root;
   try {
     root = xml::Parse(std::string(data.begin(), data.end()));
-  } catch (const xml::Error &e) {
+  } catch (const xml::Error& e) {
     ui::Fail(std::string("manifest: not well-formed XML: ") + e.what());
   }
   ui::Check(root.ns == kAsmV1 && root.name == "assembly", "manifest: the root is an assembly");
-  const std::string *version = root.Attribute("manifestVersion");
+  const std::string* version = root.Attribute("manifestVersion");
   ui::Check(version && *version == "1.0", "manifest: manifestVersion 1.0");
 
   // Windows 10 and 11, 8.1, 8 and 7.
@@ -411,17 +411,17 @@ void Manifest(const pe::Image &image) {
       "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
       "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"};
   std::set<std::string> os;
-  const xml::Element &compatibility = Only(root, kCompatibility, "compatibility");
-  for (const xml::Element *osEntry :
+  const xml::Element& compatibility = Only(root, kCompatibility, "compatibility");
+  for (const xml::Element* osEntry :
        Only(compatibility, kCompatibility, "application").All(kCompatibility, "supportedOS")) {
-    const std::string *id = osEntry->Attribute("Id");
+    const std::string* id = osEntry->Attribute("Id");
     ui::Check(id != nullptr, "manifest: a supportedOS entry has an Id");
     ui::Check(os.insert(Lower(*id)).second, "manifest: supportedOS " + *id + " twice");
   }
   ui::Check(os == wantOs, "manifest: supportedOS entries for Windows 7, 8, 8.1, 10 and 11");
 
   // The common controls of version 6, for this processor.
-  const xml::Element &identity =
+  const xml::Element& identity =
       Only(Only(Only(root, kAsmV1, "dependency"), kAsmV1, "dependentAssembly"), kAsmV1,
            "assemblyIdentity");
   const std::vector<std::pair<std::string, std::string>> wantIdentity = {
@@ -431,13 +431,13 @@ void Manifest(const pe::Image &image) {
       {"processorArchitecture", "amd64"},
       {"publicKeyToken", "6595b64144ccf1df"},
       {"language", "*"}};
-  for (const auto &[attr, value] : wantIdentity) {
-    const std::string *got = identity.Attribute(attr);
+  for (const auto& [attr, value] : wantIdentity) {
+    const std::string* got = identity.Attribute(attr);
     ui::Check(got && *got == value, "manifest: the common controls' " + attr + " is " + value +
                                         ", not " + (got ? *got : "absent"));
   }
 
-  const xml::Element &settings = Only(Only(root, kAsmV3, "application"), kAsmV3, "windowsSettings");
+  const xml::Element& settings = Only(Only(root, kAsmV3, "application"), kAsmV3, "windowsSettings");
   // Windows before 10 1607 read only dpiAware: per monitor on 8.1, the
   // system's scale before it.
   ui::CheckEq(Ascii(Lower(Trimmed(Only(settings, kSettings2005, "dpiAware").text))), L"true/pm",
@@ -454,8 +454,8 @@ void Manifest(const pe::Image &image) {
 }
 
 // The manifest's reader finds the faults that would make Windows refuse it.
-void XmlReader(const pe::Image &) {
-  const char *const good =
+void XmlReader(const pe::Image&) {
+  const char* const good =
       "<?xml version=\"1.0\"?><a xmlns=\"urn:x\" xmlns:p=\"urn:y\">"
       "<!-- c --><p:b k='1'>&lt;t&#x41;&#66;</p:b><c/></a>";
   xml::Element root = xml::Parse(good);
@@ -475,23 +475,23 @@ void XmlReader(const pe::Image &) {
       {"an undeclared prefix", "<p:a/>"},     {"\"--\" in a comment", "<a><!-- x -- y --></a>"},
       {"no root", "<?xml version=\"1.0\"?>"}, {"'<' in an attribute", "<a k='<'/>"},
   };
-  for (const Bad &b : bad) {
+  for (const Bad& b : bad) {
     bool refused = false;
     try {
       xml::Parse(b.text);
-    } catch (const xml::Error &) {
+    } catch (const xml::Error&) {
       refused = true;
     }
     ui::Check(refused, std::string("the reader refuses ") + b.fault + ": " + b.text);
   }
 }
 
-void Imports(const pe::Image &image) {
-  static const char *system[] = {"kernel32.dll", "user32.dll",   "gdi32.dll",    "msvcrt.dll",
+void Imports(const pe::Image& image) {
+  static const char* system[] = {"kernel32.dll", "user32.dll",   "gdi32.dll",    "msvcrt.dll",
                                  "advapi32.dll", "shell32.dll",  "comctl32.dll", "ole32.dll",
                                  "oleaut32.dll", "comdlg32.dll", "ucrtbase.dll", "ntdll.dll"};
   ui::Check(!image.imports.empty(), "the program imports from some DLL");
-  for (const auto &dll : image.imports) {
+  for (const auto& dll : image.imports) {
     std::string lower = dll;
     std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
     bool ok = lower.rfind("api-ms-win-", 0) == 0 ||
@@ -502,23 +502,23 @@ void Imports(const pe::Image &image) {
 
 }  // namespace
 
-pe::Dialog ReadProgramDialog(const std::wstring &exe, uint16_t id) {
+pe::Dialog ReadProgramDialog(const std::wstring& exe, uint16_t id) {
   try {
     return pe::ReadDialog(Find(pe::ReadImage(ReadFileBytes(exe)), kDialog, id).data);
-  } catch (const pe::Error &e) {
+  } catch (const pe::Error& e) {
     ui::Fail(std::string("the program's file is malformed: ") + e.what());
   }
 }
 
-void ResourcesGroup(Suite &suite) {
+void ResourcesGroup(Suite& suite) {
   pe::Image image;
   suite.Run("the program is a PE image", [&] { image = pe::ReadImage(ReadFileBytes(suite.exe)); });
   if (suite.failed) return;
-  auto run = [&](const std::string &name, void (*checkImage)(const pe::Image &)) {
+  auto run = [&](const std::string& name, void (*checkImage)(const pe::Image&)) {
     suite.Run(name, [&] {
       try {
         checkImage(image);
-      } catch (const pe::Error &e) {
+      } catch (const pe::Error& e) {
         ui::Fail(std::string("malformed: ") + e.what());
       }
     });

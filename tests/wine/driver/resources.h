@@ -7,7 +7,7 @@
 #include "pe.h"
 #include "suite.h"
 
-void ResourcesGroup(Suite &suite);
+void ResourcesGroup(Suite& suite);
 
 // The program's dialog template id, read from its file.
-pe::Dialog ReadProgramDialog(const std::wstring &exe, uint16_t id);
+pe::Dialog ReadProgramDialog(const std::wstring& exe, uint16_t id);

@@ -10,5 +10,5 @@ struct Suite {
   int passed = 0;
   int failed = 0;
 
-  void Run(const std::string &name, const std::function<void()> &body);
+  void Run(const std::string& name, const std::function<void()>& body);
 };

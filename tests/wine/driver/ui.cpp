@@ -7,7 +7,7 @@
 
 namespace ui {
 
-std::string Utf8(const std::wstring &text) {
+std::string Utf8(const std::wstring& text) {
   if (text.empty()) return {};
   int n =
       WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
@@ -16,7 +16,7 @@ std::string Utf8(const std::wstring &text) {
   return out;
 }
 
-std::string Quoted(const std::wstring &text) {
+std::string Quoted(const std::wstring& text) {
   std::wstring out = L"\"";
   for (wchar_t c : text) {
     if (c == L'\r')
@@ -35,23 +35,23 @@ std::string Quoted(const std::wstring &text) {
   return Utf8(out + L"\"");
 }
 
-void Fail(const std::string &what) { throw Failure(what); }
+void Fail(const std::string& what) { throw Failure(what); }
 
-void Check(bool ok, const std::string &what) {
+void Check(bool ok, const std::string& what) {
   if (!ok) Fail(what);
 }
 
-void CheckEq(const std::wstring &got, const std::wstring &want, const std::string &what) {
+void CheckEq(const std::wstring& got, const std::wstring& want, const std::string& what) {
   if (got != want) Fail(what + ": expected " + Quoted(want) + ", got " + Quoted(got));
 }
 
-void CheckEq(long long got, long long want, const std::string &what) {
+void CheckEq(long long got, long long want, const std::string& what) {
   if (got != want)
     Fail(what + ": expected " + std::to_string(want) + ", got " + std::to_string(got));
 }
 
-void CheckEq(const std::vector<std::wstring> &got, const std::vector<std::wstring> &want,
-             const std::string &what) {
+void CheckEq(const std::vector<std::wstring>& got, const std::vector<std::wstring>& want,
+             const std::string& what) {
   if (got == want) return;
   std::string msg = what + ": expected " + std::to_string(want.size()) + " items, got " +
                     std::to_string(got.size());
@@ -64,7 +64,7 @@ void CheckEq(const std::vector<std::wstring> &got, const std::vector<std::wstrin
   Fail(msg);
 }
 
-bool WaitFor(const std::function<bool()> &pred, DWORD timeoutMs) {
+bool WaitFor(const std::function<bool()>& pred, DWORD timeoutMs) {
   DWORD start = GetTickCount();
   for (;;) {
     if (pred()) return true;
@@ -73,12 +73,12 @@ bool WaitFor(const std::function<bool()> &pred, DWORD timeoutMs) {
   }
 }
 
-void WaitUntil(const std::function<bool()> &pred, const std::string &what, DWORD timeoutMs) {
+void WaitUntil(const std::function<bool()>& pred, const std::string& what, DWORD timeoutMs) {
   if (!WaitFor(pred, timeoutMs))
     Fail(what + " (timed out after " + std::to_string(timeoutMs) + " ms)");
 }
 
-bool WaitFor(HWND window, const std::function<bool()> &pred, DWORD timeoutMs) {
+bool WaitFor(HWND window, const std::function<bool()>& pred, DWORD timeoutMs) {
   // Round trips that find the thread idle, before each further one waits a
   // millisecond: a settle or a box takes two or three.
   constexpr int kQuickTrips = 8;
@@ -96,15 +96,15 @@ bool WaitFor(HWND window, const std::function<bool()> &pred, DWORD timeoutMs) {
   }
 }
 
-void WaitUntil(HWND window, const std::function<bool()> &pred, const std::string &what,
+void WaitUntil(HWND window, const std::function<bool()>& pred, const std::string& what,
                DWORD timeoutMs) {
   if (!WaitFor(window, pred, timeoutMs))
     Fail(what + " (timed out after " + std::to_string(timeoutMs) + " ms)");
 }
 
-std::wstring WindowsPath(const std::wstring &path) {
+std::wstring WindowsPath(const std::wstring& path) {
   std::wstring out = path;
-  for (auto &c : out)
+  for (auto& c : out)
     if (c == L'/') c = L'\\';
   if (!path.empty() && path[0] == L'/') return L"Z:" + out;
   wchar_t full[MAX_PATH];
@@ -152,7 +152,7 @@ void WaitForDesktop() {
   ready = true;
 }
 
-Program::Program(const std::wstring &exe) {
+Program::Program(const std::wstring& exe) {
   WaitForDesktop();
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -183,13 +183,13 @@ bool Program::WaitExit(DWORD timeoutMs) {
 namespace {
 struct FindArgs {
   DWORD pid;
-  const wchar_t *cls;
-  const wchar_t *caption;
+  const wchar_t* cls;
+  const wchar_t* caption;
   HWND found;
 };
 
 BOOL CALLBACK FindProc(HWND hwnd, LPARAM lp) {
-  auto *a = reinterpret_cast<FindArgs *>(lp);
+  auto* a = reinterpret_cast<FindArgs*>(lp);
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
   if (pid != a->pid || !IsWindowVisible(hwnd)) return TRUE;
@@ -199,7 +199,7 @@ BOOL CALLBACK FindProc(HWND hwnd, LPARAM lp) {
 }
 }  // namespace
 
-HWND Program::WaitWindow(const wchar_t *cls, const wchar_t *caption, DWORD timeoutMs) {
+HWND Program::WaitWindow(const wchar_t* cls, const wchar_t* caption, DWORD timeoutMs) {
   FindArgs args{Pid(), cls, caption, nullptr};
   bool ok = WaitFor(
       [&] {
@@ -226,7 +226,7 @@ LRESULT Send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       GetLastError() != 0) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "window %p did not answer message 0x%04x (error %lu)",
-                  (void *)hwnd, msg, GetLastError());
+                  (void*)hwnd, msg, GetLastError());
     Fail(buf);
   }
   return (LRESULT)result;
@@ -246,7 +246,7 @@ std::wstring Text(HWND hwnd) {
   return buf;
 }
 
-void SetText(HWND hwnd, const std::wstring &text) {
+void SetText(HWND hwnd, const std::wstring& text) {
   Send(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
@@ -294,7 +294,7 @@ void PostKey(HWND target, UINT vk) {
   PostMessageW(target, WM_KEYUP, vk, 1 | scan | (1u << 30) | (1u << 31));
 }
 
-void PostChars(HWND target, const std::wstring &text) {
+void PostChars(HWND target, const std::wstring& text) {
   for (wchar_t c : text) PostMessageW(target, WM_CHAR, c, 1);
 }
 
@@ -376,9 +376,9 @@ bool probeReplied = false;
 
 LRESULT CALLBACK ProbeReceiver(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_COPYDATA) {
-    auto *data = reinterpret_cast<const COPYDATASTRUCT *>(lp);
+    auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
     if (data->dwData == kProbeMagic) {
-      probeReply.assign(static_cast<const wchar_t *>(data->lpData), data->cbData / sizeof(wchar_t));
+      probeReply.assign(static_cast<const wchar_t*>(data->lpData), data->cbData / sizeof(wchar_t));
       probeReplied = true;
       return TRUE;
     }
@@ -467,9 +467,9 @@ WindowProbe ProbeWindow(HWND hwnd, DWORD threadId) {
 namespace {
 // The numbers of a probe's line after its first word; fails unless there
 // are count of them.
-std::vector<long> ProbeNumbers(std::wistringstream &line, size_t count, const std::string &what) {
+std::vector<long> ProbeNumbers(std::wistringstream& line, size_t count, const std::string& what) {
   std::vector<long> values(count);
-  for (long &v : values) line >> v;
+  for (long& v : values) line >> v;
   Check(!line.fail(), "the window probe's answer: " + what);
   return values;
 }
@@ -529,7 +529,7 @@ struct OwnedArgs {
 };
 
 BOOL CALLBACK OwnedProc(HWND hwnd, LPARAM lp) {
-  auto *a = reinterpret_cast<OwnedArgs *>(lp);
+  auto* a = reinterpret_cast<OwnedArgs*>(lp);
   if (GetWindow(hwnd, GW_OWNER) == a->owner && IsWindowVisible(hwnd) &&
       ClassName(hwnd) == L"#32770")
     a->found.push_back(hwnd);
@@ -551,7 +551,7 @@ Box ReadBox(HWND hwnd) {
   return box;
 }
 
-Box WaitBox(HWND owner, const std::string &what, DWORD timeoutMs) {
+Box WaitBox(HWND owner, const std::string& what, DWORD timeoutMs) {
   std::vector<HWND> found;
   WaitUntil(
       owner,
@@ -573,7 +573,7 @@ std::vector<int> VisibleButtons(HWND box) {
   return ids;
 }
 
-void Answer(const Box &box, int buttonId) {
+void Answer(const Box& box, int buttonId) {
   HWND button = GetDlgItem(box.hwnd, buttonId);
   Check(button != nullptr,
         "box " + Quoted(box.caption) + " has button " + std::to_string(buttonId));

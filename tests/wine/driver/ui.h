@@ -25,20 +25,20 @@ struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string Utf8(const std::wstring &text);
+std::string Utf8(const std::wstring& text);
 // The text in quotes, with CR, LF, TAB and other controls escaped.
-std::string Quoted(const std::wstring &text);
-[[noreturn]] void Fail(const std::string &what);
-void Check(bool ok, const std::string &what);
-void CheckEq(const std::wstring &got, const std::wstring &want, const std::string &what);
-void CheckEq(long long got, long long want, const std::string &what);
-void CheckEq(const std::vector<std::wstring> &got, const std::vector<std::wstring> &want,
-             const std::string &what);
+std::string Quoted(const std::wstring& text);
+[[noreturn]] void Fail(const std::string& what);
+void Check(bool ok, const std::string& what);
+void CheckEq(const std::wstring& got, const std::wstring& want, const std::string& what);
+void CheckEq(long long got, long long want, const std::string& what);
+void CheckEq(const std::vector<std::wstring>& got, const std::vector<std::wstring>& want,
+             const std::string& what);
 
 // Polls until pred() holds; false after timeoutMs.
-bool WaitFor(const std::function<bool()> &pred, DWORD timeoutMs = kTimeout);
+bool WaitFor(const std::function<bool()>& pred, DWORD timeoutMs = kTimeout);
 // Polls until pred() holds, else fails with what.
-void WaitUntil(const std::function<bool()> &pred, const std::string &what,
+void WaitUntil(const std::function<bool()>& pred, const std::string& what,
                DWORD timeoutMs = kTimeout);
 // The same, where what pred() waits for is done by the thread of window:
 // between checks, a round trip to that thread (a sent message returns only
@@ -47,13 +47,13 @@ void WaitUntil(const std::function<bool()> &pred, const std::string &what,
 // thread could have done it.  A thread that keeps answering at once
 // without pred() holding waits on something else (input from the X
 // server); it is then asked only once a millisecond.
-bool WaitFor(HWND window, const std::function<bool()> &pred, DWORD timeoutMs = kTimeout);
-void WaitUntil(HWND window, const std::function<bool()> &pred, const std::string &what,
+bool WaitFor(HWND window, const std::function<bool()>& pred, DWORD timeoutMs = kTimeout);
+void WaitUntil(HWND window, const std::function<bool()>& pred, const std::string& what,
                DWORD timeoutMs = kTimeout);
 
 // A full Windows path: a unix path ("/x/y") as Wine's drive Z: sees it, a
 // relative one completed.
-std::wstring WindowsPath(const std::wstring &path);
+std::wstring WindowsPath(const std::wstring& path);
 
 // Under Wine: the session's desktop (explorer.exe /desktop) started and
 // ready, however long that takes. Program's constructor calls it once per
@@ -64,17 +64,17 @@ void WaitForDesktop();
 // A started program; terminated on destruction if it still runs.
 class Program {
  public:
-  explicit Program(const std::wstring &exe);
+  explicit Program(const std::wstring& exe);
   ~Program();
-  Program(const Program &) = delete;
-  Program &operator=(const Program &) = delete;
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
   DWORD Pid() const { return pi_.dwProcessId; }
   DWORD ThreadId() const { return pi_.dwThreadId; }
   bool Running() const;
   bool WaitExit(DWORD timeoutMs = kTimeout);
   // Its visible top-level window of the class and caption, or fails.
-  HWND WaitWindow(const wchar_t *cls, const wchar_t *caption, DWORD timeoutMs = kTimeout);
+  HWND WaitWindow(const wchar_t* cls, const wchar_t* caption, DWORD timeoutMs = kTimeout);
 
  private:
   PROCESS_INFORMATION pi_{};
@@ -89,7 +89,7 @@ LRESULT Send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 std::wstring ClassName(HWND hwnd);
 std::wstring Text(HWND hwnd);
-void SetText(HWND hwnd, const std::wstring &text);
+void SetText(HWND hwnd, const std::wstring& text);
 std::vector<std::wstring> ListItems(HWND list);
 int ListSelection(HWND list);
 // Selection of an edit control as {start, end}.
@@ -105,7 +105,7 @@ void MoveFocus(HWND dialog, HWND control);
 // Keys posted to a window: no modifier state, nothing for the system's own
 // keyboard handling (F1 help, Alt).
 void PostKey(HWND target, UINT vk);
-void PostChars(HWND target, const std::wstring &text);
+void PostChars(HWND target, const std::wstring& text);
 // Real keyboard input into the foreground window, modifiers held around it.
 void RealKey(HWND foreground, UINT vk, std::initializer_list<UINT> modifiers = {});
 
@@ -185,11 +185,11 @@ struct Box {
   std::wstring text;  // the message box's static 0xFFFF; "" when absent
 };
 // The one dialog box owned by owner; fails after timeout.
-Box WaitBox(HWND owner, const std::string &what, DWORD timeoutMs = kTimeout);
+Box WaitBox(HWND owner, const std::string& what, DWORD timeoutMs = kTimeout);
 Box ReadBox(HWND box);
 // Control IDs of the box's visible buttons, in z-order.
 std::vector<int> VisibleButtons(HWND box);
 // Presses the box's button id and waits until the box is gone.
-void Answer(const Box &box, int buttonId);
+void Answer(const Box& box, int buttonId);
 
 }  // namespace ui

@@ -29,20 +29,20 @@ namespace {
 
 // Wine's message boxes show their icon in the static 0x0440; the system
 // icons are shared, so the handle tells which one it is.
-const wchar_t *BoxIcon(HWND box) {
+const wchar_t* BoxIcon(HWND box) {
   HWND iconStatic = GetDlgItem(box, 0x0440);
   if (!iconStatic) return L"none";
   HICON shown = reinterpret_cast<HICON>(SendMessageW(iconStatic, STM_GETICON, 0, 0));
   if (!shown) return L"none";
   struct Known {
     LPCWSTR id;
-    const wchar_t *name;
+    const wchar_t* name;
   };
   const Known known[] = {{IDI_WARNING, L"warning"},
                          {IDI_INFORMATION, L"information"},
                          {IDI_ERROR, L"error"},
                          {IDI_QUESTION, L"question"}};
-  for (const auto &k : known)
+  for (const auto& k : known)
     if (LoadIconW(nullptr, k.id) == shown) return k.name;
   return L"other";
 }
@@ -95,7 +95,7 @@ std::wstring Layout(HWND hwnd) {
   for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     RECT r{}, inside{};
     GetWindowRect(c, &r);
-    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT *>(&r), 2);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
     GetClientRect(c, &inside);
     wchar_t cls[64] = L"", text[1024] = L"";
     GetClassNameW(c, cls, 64);
@@ -130,7 +130,7 @@ struct DrawnIcon {
   int x = 0, y = 0;
 };
 DrawnIcon drawnIcon;
-BOOL(WINAPI *realDrawIcon)(HDC, int, int, HICON) = DrawIcon;
+BOOL(WINAPI* realDrawIcon)(HDC, int, int, HICON) = DrawIcon;
 
 BOOL WINAPI RecordedDrawIcon(HDC dc, int x, int y, HICON shown) {
   drawnIcon = {true, x, y};
@@ -139,16 +139,16 @@ BOOL WINAPI RecordedDrawIcon(HDC dc, int x, int y, HICON shown) {
 
 // Points the entry of the program's import table that holds from at to
 // instead; false when the program does not import from.
-bool RedirectImport(void *from, void *to) {
-  auto *base = reinterpret_cast<BYTE *>(GetModuleHandleW(nullptr));
-  auto *dos = reinterpret_cast<IMAGE_DOS_HEADER *>(base);
-  auto *nt = reinterpret_cast<IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY &dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+bool RedirectImport(void* from, void* to) {
+  auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   if (!dir.VirtualAddress) return false;
-  for (auto *d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + dir.VirtualAddress); d->Name;
+  for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name;
        ++d)
-    for (auto *t = reinterpret_cast<IMAGE_THUNK_DATA *>(base + d->FirstThunk); t->u1.Function; ++t)
-      if (reinterpret_cast<void *>(t->u1.Function) == from) {
+    for (auto* t = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk); t->u1.Function; ++t)
+      if (reinterpret_cast<void*>(t->u1.Function) == from) {
         DWORD protection;
         VirtualProtect(&t->u1.Function, sizeof t->u1.Function, PAGE_READWRITE, &protection);
         t->u1.Function = reinterpret_cast<ULONG_PTR>(to);
@@ -163,8 +163,8 @@ std::wstring Minimised(HWND hwnd) {
   // does between two messages restores it before it has painted. A
   // minimised window may have no client area to invalidate, so the paint
   // message is sent.
-  void *real = reinterpret_cast<void *>(realDrawIcon);
-  void *recorder = reinterpret_cast<void *>(RecordedDrawIcon);
+  void* real = reinterpret_cast<void*>(realDrawIcon);
+  void* recorder = reinterpret_cast<void*>(RecordedDrawIcon);
   const bool hooked = RedirectImport(real, recorder);
   drawnIcon = {};
   ShowWindow(hwnd, SW_MINIMIZE);
@@ -209,7 +209,7 @@ std::wstring WindowItems(HWND hwnd) {
 }  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeHook(int code, WPARAM wp, LPARAM lp) {
-  auto *msg = reinterpret_cast<MSG *>(lp);
+  auto* msg = reinterpret_cast<MSG*>(lp);
   if (code == HC_ACTION && wp == PM_REMOVE && msg->message == WM_NULL &&
       (msg->wParam == kProbeWindow || msg->wParam == kProbeLayout ||
        msg->wParam == kProbeMinimised)) {

@@ -4,16 +4,16 @@
 
 namespace xml {
 
-const std::string *Element::Attribute(const std::string &attr) const {
-  for (const auto &[name, value] : attributes)
+const std::string* Element::Attribute(const std::string& attr) const {
+  for (const auto& [name, value] : attributes)
     if (name == attr) return &value;
   return nullptr;
 }
 
-std::vector<const Element *> Element::All(const std::string &childNs,
-                                          const std::string &child) const {
-  std::vector<const Element *> found;
-  for (const Element &c : children)
+std::vector<const Element*> Element::All(const std::string& childNs,
+                                         const std::string& child) const {
+  std::vector<const Element*> found;
+  for (const Element& c : children)
     if (c.ns == childNs && c.name == child) found.push_back(&c);
   return found;
 }
@@ -24,7 +24,7 @@ using Scope = std::map<std::string, std::string>;  // prefix ("" the default) to
 
 class Reader {
  public:
-  explicit Reader(const std::string &text) : s_(text) {}
+  explicit Reader(const std::string& text) : s_(text) {}
 
   Element Document() {
     if (s_.compare(0, 3, "\xEF\xBB\xBF") == 0) at_ = 3;
@@ -38,15 +38,15 @@ class Reader {
   }
 
  private:
-  const std::string &s_;
+  const std::string& s_;
   size_t at_ = 0;
 
-  [[noreturn]] void Fail(const std::string &what) const {
+  [[noreturn]] void Fail(const std::string& what) const {
     size_t line = 1;
     for (size_t i = 0; i < at_ && i < s_.size(); ++i) line += s_[i] == '\n';
     throw Error("line " + std::to_string(line) + ": " + what);
   }
-  bool Peek(const char *token) const {
+  bool Peek(const char* token) const {
     return s_.compare(at_, std::char_traits<char>::length(token), token) == 0;
   }
   bool Space() const {
@@ -56,7 +56,7 @@ class Reader {
   void Spaces() {
     while (Space()) ++at_;
   }
-  void SkipPast(const char *end, const std::string &what) {
+  void SkipPast(const char* end, const std::string& what) {
     size_t found = s_.find(end, at_);
     if (found == std::string::npos) Fail(what + " is not closed");
     at_ = found + std::char_traits<char>::length(end);
@@ -141,7 +141,7 @@ class Reader {
     ++at_;
     return value;
   }
-  static std::string PrefixOf(const std::string &qname) {
+  static std::string PrefixOf(const std::string& qname) {
     size_t colon = qname.find(':');
     return colon == std::string::npos ? "" : qname.substr(0, colon);
   }
@@ -175,13 +175,13 @@ class Reader {
         if (value.empty()) Fail("namespace prefix " + attr.substr(6) + " declared empty");
         scope[attr.substr(6)] = value;
       }
-      for (const auto &[seen, unused] : e.attributes)
+      for (const auto& [seen, unused] : e.attributes)
         if (seen == attr) Fail("attribute " + attr + " twice in <" + qname + ">");
       e.attributes.emplace_back(attr, value);
     }
     // Namespace declarations are not attributes of the document.
     std::vector<std::pair<std::string, std::string>> kept;
-    for (auto &a : e.attributes)
+    for (auto& a : e.attributes)
       if (a.first != "xmlns" && a.first.compare(0, 6, "xmlns:") != 0) kept.push_back(a);
     e.attributes = kept;
     const std::string prefix = PrefixOf(qname);
@@ -229,6 +229,6 @@ class Reader {
 
 }  // namespace
 
-Element Parse(const std::string &text) { return Reader(text).Document(); }
+Element Parse(const std::string& text) { return Reader(text).Document(); }
 
 }  // namespace xml

@@ -26,13 +26,13 @@ struct Element {
   std::vector<Element> children;
 
   // The attribute's value; nullptr when absent.
-  const std::string *Attribute(const std::string &attr) const;
+  const std::string* Attribute(const std::string& attr) const;
   // The children of that namespace and name, in document order.
-  std::vector<const Element *> All(const std::string &childNs, const std::string &child) const;
+  std::vector<const Element*> All(const std::string& childNs, const std::string& child) const;
 };
 
 // The document's root element. The text must be UTF-8 (a byte-order mark
 // allowed) and may start with an XML declaration.
-Element Parse(const std::string &text);
+Element Parse(const std::string& text);
 
 }  // namespace xml
