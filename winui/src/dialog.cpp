@@ -150,6 +150,11 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
 }
 
 INT_PTR CDialog::HandleInitDialog() {
+  // Controls paint in the template's z-order: where two rectangles meet
+  // and rounding to pixels makes them overlap (a label's bottom row on the
+  // box below it), the control above keeps its pixels whichever paints last.
+  for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+    ::SetWindowLongPtrW(c, GWL_STYLE, ::GetWindowLongPtrW(c, GWL_STYLE) | WS_CLIPSIBLINGS);
   RECT before, after;
   ::GetWindowRect(m_hWnd, &before);
   const BOOL result = OnInitDialog();

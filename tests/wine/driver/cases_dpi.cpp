@@ -1,6 +1,8 @@
 // The dialogs at the display scale of the prefix (run-in-wine.sh --dpi):
 // laid out in dialog units of a font that grows with the scale, no text cut
-// off, the dive unchanged, the minimised icon in the middle.
+// off, no control painting over another, the dive unchanged, the minimised
+// icon in the middle.
+#include <algorithm>
 #include <cstdlib>
 
 #include "cases.h"
@@ -95,6 +97,78 @@ void CheckTextsFit(const ui::WindowLayout& layout, const std::string& what) {
   ui::Check(clipped.empty(), what + ": text cut off" + clipped);
 }
 
+std::string NameOf(const ui::WindowLayout& layout, size_t i) {
+  const ui::ControlLayout& c = layout.controls[i];
+  return "control " + std::to_string(i) + " (" + ui::Utf8(c.windowClass) + " " +
+         std::to_string(c.id) + ")";
+}
+
+// How far apart two rectangles are: 0 when they meet or overlap.
+long Apart(const RECT& a, const RECT& b) {
+  const long dx = std::max({0L, a.left - b.right, b.left - a.right});
+  const long dy = std::max({0L, a.top - b.bottom, b.top - a.bottom});
+  return std::max(dx, dy);
+}
+
+// Every control's own pixels, its border and text, show in the window as the
+// control paints them: at first, after the whole window repainted and after
+// each control alone repainted, as a label does when its text changes.
+// Judged from the window's pixels, so it holds whatever the controls'
+// rectangles are, where they meet and in which order they paint.
+void CheckNothingCovered(const App& app, HWND window, const ui::WindowLayout& layout,
+                         const std::string& what) {
+  const ui::WindowCover cover = ui::ProbeCover(window, app.program.ThreadId());
+  ui::CheckEq((long long)cover.ink.size(), (long long)layout.controls.size(),
+              what + ": controls whose pixels were read");
+  std::string blank;
+  for (size_t i = 0; i < cover.ink.size(); ++i)
+    if ((layout.controls[i].style & WS_VISIBLE) && cover.ink[i] == 0)
+      blank += "; " + NameOf(layout, i);
+  ui::Check(blank.empty(), what + ": controls that paint no pixel of their own" + blank);
+  // The same pixels at several moments are one finding.
+  std::vector<std::pair<ui::CoveredPixels, std::string>> found;
+  for (const ui::CoveredPixels& c : cover.covered) {
+    const std::string when = c.when == -2   ? "as shown"
+                             : c.when == -1 ? "after the window repainted"
+                                            : "after " + NameOf(layout, c.when) + " repainted";
+    auto same = std::find_if(found.begin(), found.end(), [&](const auto& f) {
+      return f.first.control == c.control && f.first.pixels == c.pixels &&
+             EqualRect(&f.first.box, &c.box);
+    });
+    if (same == found.end())
+      found.push_back({c, when});
+    else
+      same->second += ", " + when;
+  }
+  std::string covered;
+  for (const auto& [c, when] : found) {
+    // Named after the nearest other control: who paints there.
+    size_t by = c.control;
+    for (size_t j = 0; j < layout.controls.size(); ++j)
+      if (j != size_t(c.control) &&
+          (by == size_t(c.control) ||
+           Apart(layout.controls[j].rect, c.box) < Apart(layout.controls[by].rect, c.box)))
+        by = j;
+    covered += "; " + std::to_string(c.pixels) + " of the " + std::to_string(cover.ink[c.control]) +
+               " pixels of " + NameOf(layout, c.control) + " at " +
+               TextOfRect(layout.controls[c.control].rect) + " show otherwise within " +
+               TextOfRect(c.box) + ", beside " + NameOf(layout, by) + " at " +
+               TextOfRect(layout.controls[by].rect) + " (" + when + ")";
+  }
+  ui::Check(covered.empty(), what + ": controls painted over" + covered);
+}
+
+void MainDialogCover(const Suite& suite) {
+  App app(suite.exe);
+  ui::WindowLayout layout = ui::ProbeLayout(app.dialog, app.program.ThreadId());
+  CheckNothingCovered(app, app.dialog, layout, "main dialog at its first showing");
+  // Text up to the output box's edges, and a phrase in the input box.
+  ui::SetText(app.Control(kInput), L"ヌボって言われた");
+  app.Press(kStart);
+  app.ExpectNoBox("start");
+  CheckNothingCovered(app, app.dialog, layout, "main dialog after a dive");
+}
+
 void MainDialog(const Suite& suite) {
   App app(suite.exe);
   ui::WindowLayout layout = ui::ProbeLayout(app.dialog, app.program.ThreadId());
@@ -118,6 +192,15 @@ void AboutBox(const Suite& suite) {
   ui::WindowLayout layout = ui::ProbeLayout(box.hwnd, app.program.ThreadId());
   CheckLayout(layout, ReadProgramDialog(suite.exe, IDD_ABOUTBOX), "About box");
   CheckTextsFit(layout, "About box");
+  ui::Answer(box, IDOK);
+}
+
+void AboutBoxCover(const Suite& suite) {
+  App app(suite.exe);
+  ui::PostSyscommand(app.dialog, kAboutCommand);
+  ui::Box box = ui::WaitBox(app.dialog, "About box");
+  ui::WindowLayout layout = ui::ProbeLayout(box.hwnd, app.program.ThreadId());
+  CheckNothingCovered(app, box.hwnd, layout, "About box");
   ui::Answer(box, IDOK);
 }
 
@@ -194,7 +277,9 @@ void MinimisedIcon(const Suite& suite) {
 
 void DpiGroup(Suite& suite) {
   suite.Run("main dialog at this scale", [&] { MainDialog(suite); });
+  suite.Run("no control of the main dialog painted over", [&] { MainDialogCover(suite); });
   suite.Run("About box at this scale", [&] { AboutBox(suite); });
+  suite.Run("no control of the About box painted over", [&] { AboutBoxCover(suite); });
   suite.Run("warning boxes at this scale", [&] { WarningBoxes(suite); });
   suite.Run("the dive at this scale", [&] { Dive(suite); });
   suite.Run("the minimised icon at this scale", [&] { MinimisedIcon(suite); });

@@ -522,6 +522,35 @@ MinimisedPaint ProbeMinimised(HWND hwnd, DWORD threadId) {
   return paint;
 }
 
+WindowCover ProbeCover(HWND hwnd, DWORD threadId) {
+  std::wistringstream reply(ProbeRequest(hwnd, threadId, kProbeCover));
+  std::wstring word, line;
+  std::getline(reply, line);
+  std::wistringstream head(line);
+  head >> word;
+  Check(word == L"cover", "the window probe's cover answer: " + Quoted(line));
+  WindowCover cover;
+  cover.ink.resize(ProbeNumbers(head, 1, Quoted(line))[0]);
+  while (std::getline(reply, line)) {
+    if (line.empty()) continue;
+    std::wistringstream item(line);
+    item >> word;
+    if (word == L"ink") {
+      std::vector<long> v = ProbeNumbers(item, 2, Quoted(line));
+      Check(v[0] >= 0 && size_t(v[0]) < cover.ink.size(), "the probe's control " + Quoted(line));
+      cover.ink[v[0]] = v[1];
+    } else {
+      Check(word == L"covered", "the window probe's cover answer: " + Quoted(line));
+      std::vector<long> v = ProbeNumbers(item, 7, Quoted(line));
+      const long count = long(cover.ink.size());
+      Check(v[0] >= -2 && v[0] < count && v[1] >= 0 && v[1] < count,
+            "the probe's controls " + Quoted(line));
+      cover.covered.push_back({int(v[0]), int(v[1]), v[2], {v[3], v[4], v[5], v[6]}});
+    }
+  }
+  return cover;
+}
+
 namespace {
 struct OwnedArgs {
   HWND owner;

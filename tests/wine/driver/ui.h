@@ -177,6 +177,24 @@ struct MinimisedPaint {
 };
 MinimisedPaint ProbeMinimised(HWND hwnd, DWORD threadId);
 
+// Which of a window's controls have pixels of their own painted over by
+// something else, read inside its process: each control's own pixels are
+// those it paints as the window's only child (moved back alone, all
+// repainted) that differ from the window without children; the window is
+// then read as it was, after everything repainted, and after each control
+// alone repainted. The window repaints everything while it is read.
+struct CoveredPixels {
+  int when = 0;     // -2 as the window was, -1 all repainted, k control k repainted
+  int control = 0;  // the control whose pixels show otherwise, in z-order
+  long pixels = 0;
+  RECT box{};  // around them, in the window's client area
+};
+struct WindowCover {
+  std::vector<long> ink;  // each control's own pixels, in z-order
+  std::vector<CoveredPixels> covered;
+};
+WindowCover ProbeCover(HWND hwnd, DWORD threadId);
+
 // Visible "#32770" windows owned by owner, newest first.
 std::vector<HWND> OwnedDialogs(HWND owner);
 struct Box {

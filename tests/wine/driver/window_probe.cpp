@@ -18,12 +18,24 @@
 // <drawn> <x> <y> <client width> <client height> <icon width> <icon height>": whether the program's
 // import of DrawIcon could be followed and was called while it painted,
 // where it drew the icon, its client area then, the system's icon size.
+// kProbeCover: "cover <controls>", then "ink <index> <pixels>" per child in
+// z-order, the pixels it paints when it is the only child in the window
+// that differ from the window without any child, and "covered <when>
+// <index> <pixels> <left> <top> <right> <bottom>" for each child some of
+// whose own pixels show otherwise in the whole window, with the box around
+// them: when -2 as the window was, -1 after it repainted everything, k
+// after child k alone repainted.
 #include "window_probe.h"
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -181,6 +193,112 @@ std::wstring Minimised(HWND hwnd) {
          L"\n";
 }
 
+using Pixels = std::vector<DWORD>;
+
+// The window's client area as it shows, its children's pixels too: a DC
+// without DCX_CLIPCHILDREN reads them.
+Pixels Capture(HWND hwnd, SIZE size) {
+  Pixels out(size_t(size.cx) * size.cy);
+  HDC dc = GetDCEx(hwnd, nullptr, DCX_CACHE);
+  HDC copy = CreateCompatibleDC(dc);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = size.cx;
+  info.bmiHeader.biHeight = -size.cy;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  if (HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0)) {
+    HGDIOBJ old = SelectObject(copy, bitmap);
+    BitBlt(copy, 0, 0, size.cx, size.cy, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::memcpy(out.data(), bits, out.size() * sizeof(DWORD));
+    SelectObject(copy, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(copy);
+  ReleaseDC(hwnd, dc);
+  return out;
+}
+
+void RepaintAll(HWND hwnd) {
+  RedrawWindow(hwnd, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+// Everything happens here, in the window's thread between two of its
+// messages: no timer, caret blink or input can paint in between.
+std::wstring Cover(HWND hwnd) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const SIZE size{client.right, client.bottom};
+  std::vector<HWND> children;
+  std::vector<POINT> homes;
+  for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(c, &r);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+    children.push_back(c);
+    homes.push_back({r.left, r.top});
+  }
+  // Out of the client area rather than hidden: hiding would move the focus.
+  auto place = [&](size_t i, bool home) {
+    SetWindowPos(children[i], nullptr, home ? homes[i].x : size.cx + 1000,
+                 home ? homes[i].y : size.cy + 1000, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  };
+
+  HideCaret(nullptr);
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);  // what is still due
+  const Pixels shown = Capture(hwnd, size);
+
+  for (size_t i = 0; i < children.size(); ++i) place(i, false);
+  RepaintAll(hwnd);
+  const Pixels bare = Capture(hwnd, size);
+  // Each child's own pixels: offset and colour.
+  std::vector<std::vector<std::pair<size_t, DWORD>>> ink(children.size());
+  for (size_t i = 0; i < children.size(); ++i) {
+    place(i, true);
+    RepaintAll(hwnd);
+    const Pixels alone = Capture(hwnd, size);
+    for (size_t p = 0; p < alone.size(); ++p)
+      if (alone[p] != bare[p]) ink[i].push_back({p, alone[p]});
+    place(i, false);
+  }
+  for (size_t i = 0; i < children.size(); ++i) place(i, true);
+  RepaintAll(hwnd);
+
+  std::wstring out = L"cover " + std::to_wstring(children.size()) + L"\n";
+  for (size_t i = 0; i < children.size(); ++i)
+    out += L"ink " + Numbers({long(i), long(ink[i].size())}) + L"\n";
+  auto check = [&](long when, const Pixels& shot) {
+    for (size_t i = 0; i < children.size(); ++i) {
+      long count = 0;
+      RECT box{size.cx, size.cy, 0, 0};
+      for (const auto& [p, colour] : ink[i]) {
+        if (shot[p] == colour) continue;
+        const long x = long(p % size.cx), y = long(p / size.cx);
+        ++count;
+        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+               std::max(box.bottom, y + 1)};
+      }
+      if (count > 0)
+        out += L"covered " +
+               Numbers({when, long(i), count, box.left, box.top, box.right, box.bottom}) + L"\n";
+    }
+  };
+  check(-2, shown);
+  check(-1, Capture(hwnd, size));
+  for (size_t i = 0; i < children.size(); ++i) {
+    RedrawWindow(children[i], nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    check(long(i), Capture(hwnd, size));
+  }
+  ShowCaret(nullptr);
+  return out;
+}
+
 std::wstring WindowItems(HWND hwnd) {
   std::wstring out = L"icons ";
   out += SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0) ? L"1 " : L"0 ";
@@ -212,9 +330,10 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeHook(int code, WPARAM wp,
   auto* msg = reinterpret_cast<MSG*>(lp);
   if (code == HC_ACTION && wp == PM_REMOVE && msg->message == WM_NULL &&
       (msg->wParam == kProbeWindow || msg->wParam == kProbeLayout ||
-       msg->wParam == kProbeMinimised)) {
+       msg->wParam == kProbeMinimised || msg->wParam == kProbeCover)) {
     std::wstring out = msg->wParam == kProbeLayout      ? Layout(msg->hwnd)
                        : msg->wParam == kProbeMinimised ? Minimised(msg->hwnd)
+                       : msg->wParam == kProbeCover     ? Cover(msg->hwnd)
                                                         : WindowItems(msg->hwnd);
     COPYDATASTRUCT data{kProbeMagic, DWORD(out.size() * sizeof(wchar_t)), out.data()};
     SendMessageTimeoutW(reinterpret_cast<HWND>(msg->lParam), WM_COPYDATA, 0,

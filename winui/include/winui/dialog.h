@@ -8,6 +8,8 @@
 //   Esc    IDCANCEL, in a multi-line edit too.
 //   F1     with no Shift, Ctrl or Alt: the command ID_HELP. WM_HELP is ignored.
 // Commands the dialog's map does not handle go on to the application's map.
+// Controls paint in the template's z-order: each is clipped by those above
+// it (WS_CLIPSIBLINGS), so where rectangles meet, the earlier one shows.
 #pragma once
 
 #include <windows.h>
