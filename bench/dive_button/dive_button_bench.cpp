@@ -65,7 +65,11 @@ Time Timed(const driver::App& app, const std::function<void()>& send) {
   LARGE_INTEGER t0, t1, t2;
   QueryPerformanceCounter(&t0);
   send();
+  // The box fills within the sent message. One that stays empty fails at the
+  // hang limit (a refused dive's warning holds up the press until then).
+  const DWORD start = GetTickCount();
   while (ui::Send(output, WM_GETTEXTLENGTH, 0, 0) == 0) {
+    if (GetTickCount() - start > ui::kTimeout) ui::Fail("the output box stays empty");
   }
   QueryPerformanceCounter(&t1);
   WaitPainted(app.dialog);
