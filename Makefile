@@ -60,7 +60,7 @@ NPM_CHECK := command -v npm >/dev/null || missing="$$missing npm";
 
 .PHONY: all deps deps-run deps-native deps-win deps-screenshot deps-fuzz deps-web deps-web-test \
   deps-web-firefox deps-web-webkit test-web-node test-web-chromium test-web-firefox test-web-webkit \
-  deps-dist native asan win run test test-native test-asan test-win bench startup fuzz monkey screenshot \
+  deps-dist native asan win run test test-native test-asan test-win bench startup dive-button fuzz monkey screenshot \
   clean web web-build web-npm serve test-web bench-web dist test-dist test-reproducible install uninstall
 
 all: native win
@@ -276,6 +276,11 @@ screenshot: win deps-screenshot
 
 startup: win
 	bench/startup/run-startup.sh $(WIN)
+
+# The dive button: pressed until the output box holds the dive text, against
+# a bare WM_SETTEXT of that text (bench/dive_button/run-dive-button.sh).
+dive-button: win
+	bench/dive_button/run-dive-button.sh $(WIN)
 
 # The release files, from build folders of their own ($(BUILD)/dist) that
 # hold no tests, made afresh each time: a cache from before a change of the

@@ -72,10 +72,13 @@ BOOL CKelpoDlg::OnInitDialog() {
 
   m_phraseInput.SetFocus();
 
-  // Each goes in at the top, so the last one first.
+  // Each goes in at the top, so the last one first. With its redrawing off
+  // the list sets its scroll bar once, not at every item.
+  m_phrases.SetRedraw(false);
   for (std::size_t i = kelpo::kDefaultPhraseCount; i-- > 0;) {
     m_phrases.InsertString(0, WideFromCp932(kelpo::kDefaultPhrases[i]).c_str());
   }
+  m_phrases.SetRedraw(true);
   return FALSE;  // the focus is set
 }
 

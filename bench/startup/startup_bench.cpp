@@ -1,9 +1,9 @@
-// kelpo-startup-bench RUNS KELPO.exe MINIMAL.exe
-// Starts the two programs alternately, RUNS times each after one unmeasured
-// start of each, and times CreateProcess until the main dialog of the new
+// kelpo-startup-bench RUNS KELPO.exe MINIMAL.exe [YARDSTICK.exe...]
+// Starts the programs in turn, RUNS times each after one unmeasured start
+// of each, and times CreateProcess until the main dialog of the new
 // process is visible and answers; then closes it and waits for the process
-// to end.
-// Prints the median of each and their ratio.
+// to end. Prints the median of each, kelpo.exe's ratio to each of the
+// others, and each further yardstick's ratio to the minimal one.
 #include <windows.h>
 
 #include <algorithm>
@@ -41,20 +41,28 @@ double median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+std::wstring FileName(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: kelpo-startup-bench RUNS KELPO.exe MINIMAL.exe\n");
+  if (argc < 4) {
+    std::fprintf(stderr,
+                 "usage: kelpo-startup-bench RUNS KELPO.exe MINIMAL.exe [YARDSTICK.exe...]\n");
     return 2;
   }
   int runs = std::max(1, (int)std::wcstol(argv[1], nullptr, 10));
-  const std::wstring exes[2] = {ui::WindowsPath(argv[2]), ui::WindowsPath(argv[3])};
-  std::vector<double> times[2];
+  std::vector<std::wstring> exes;
+  for (int i = 2; i < argc; ++i) exes.push_back(ui::WindowsPath(argv[i]));
+  const int n = static_cast<int>(exes.size());
+  std::vector<std::vector<double>> times(exes.size());
   for (int i = -1; i < runs; ++i)
-    for (int which = 0; which < 2; ++which) {
-      // Alternate which one goes first, so neither always follows the other.
-      int e = (i & 1) ? 1 - which : which;
+    for (int k = 0; k < n; ++k) {
+      // Each round starts with another one, so none always follows the same.
+      const int e = (k + i + n) % n;
       double ms = start_once(exes[e]);
       if (ms < 0) {
         std::fprintf(stderr, "startup: %ls showed no dialog\n", exes[e].c_str());
@@ -62,13 +70,20 @@ int wmain(int argc, wchar_t** argv) {
       }
       if (i >= 0) times[e].push_back(ms);  // the first start of each warms the caches
     }
-  double k = median(times[0]), m = median(times[1]);
-  std::printf("kelpo.exe: median %.1f ms over %d starts (min %.1f, max %.1f)\n", k, runs,
-              *std::min_element(times[0].begin(), times[0].end()),
-              *std::max_element(times[0].begin(), times[0].end()));
-  std::printf("minimal dialog: median %.1f ms over %d starts (min %.1f, max %.1f)\n", m, runs,
-              *std::min_element(times[1].begin(), times[1].end()),
-              *std::max_element(times[1].begin(), times[1].end()));
-  std::printf("kelpo.exe start-up / minimal dialog: %.2f\n", k / m);
+  std::vector<double> medians;
+  for (int e = 0; e < n; ++e) {
+    medians.push_back(median(times[e]));
+    std::printf("%ls: median %.1f ms over %d starts (min %.1f, max %.1f)\n",
+                FileName(exes[e]).c_str(), medians[e], runs,
+                *std::min_element(times[e].begin(), times[e].end()),
+                *std::max_element(times[e].begin(), times[e].end()));
+  }
+  for (int e = 1; e < n; ++e)
+    std::printf("%ls start-up / %ls: %.2f\n", FileName(exes[0]).c_str(), FileName(exes[e]).c_str(),
+                medians[0] / medians[e]);
+  // What a yardstick's own difference costs (the manifest's, for one).
+  for (int e = 2; e < n; ++e)
+    std::printf("%ls / %ls: %.2f\n", FileName(exes[e]).c_str(), FileName(exes[1]).c_str(),
+                medians[e] / medians[1]);
   return 0;
 }

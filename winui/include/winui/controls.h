@@ -25,6 +25,8 @@ class CListBox {
   }
   int DeleteString(int index) { return static_cast<int>(Send(LB_DELETESTRING, index, 0)); }
   void ResetContent() { Send(LB_RESETCONTENT, 0, 0); }
+  // Off, the list neither paints nor sets its scroll bar until it is on again.
+  void SetRedraw(bool redraw) { Send(WM_SETREDRAW, redraw ? TRUE : FALSE, 0); }
 
  private:
   LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const {
