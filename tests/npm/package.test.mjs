@@ -44,10 +44,16 @@ const sessions = [
   },
 ];
 
-// A script in the consumer's folder, run by Node there: what it prints.
-function runInConsumer(name, source, input) {
+// A script in the consumer's folder, run by Node there (with nodeOptions
+// before it): what it prints.
+function runInConsumer(name, source, input, nodeOptions = []) {
   writeFileSync(join(installed.consumer, name), source);
-  return execFileSync(process.execPath, [name], { cwd: installed.consumer, input, encoding: 'utf8' });
+  return execFileSync(process.execPath, [...nodeOptions, name], {
+    cwd: installed.consumer,
+    input,
+    encoding: 'utf8',
+    maxBuffer: 1 << 26,
+  });
 }
 
 // Each session's dives through the API: [{ hex, text }] joined as the
@@ -159,6 +165,70 @@ describe('the API from Node', () => {
       console.log(JSON.stringify(tries.map((t) => { try { diver.dive(t); return 'no error'; } catch (e) { return e.constructor.name; } })));`,
     );
     assert.deepEqual(JSON.parse(out), Array(5).fill('TypeError'));
+  });
+
+  // Under a memory of 100 pages (6.25 MiB), texts of a few megabytes do not
+  // fit: each such start throws before the engine sees it, and the diver goes
+  // on as if it had never been made, byte for byte a fresh diver's session
+  // without it. A text that fits after many refused ones still fits: a
+  // refused start takes nothing from the memory.
+  test('a start the memory cannot hold is a RangeError, and the session goes on without it', () => {
+    const script = `
+      import { createDiver } from 'kelpo';
+      const diver = await createDiver();
+      const steps = JSON.parse(await new Response(process.stdin).text());
+      const spaces = (n) => ' '.repeat(n);
+      const out = steps.map(({ pad = 0, phrasePad, convert, ...start }) => {
+        try {
+          if (convert) return { hex: Buffer.from(diver.toShiftJis('ヌ'.repeat(convert))).toString('hex').slice(0, 8) };
+          if (pad) start.width = spaces(pad) + start.width;
+          if (phrasePad) start.phrases = ['a\0' + spaces(phrasePad), ...start.phrases];
+          const d = diver.dive(start);
+          return d.ok ? { hex: Buffer.from(d.bytes).toString('hex'), counter: diver.runCounter } : { warning: d.about };
+        } catch (e) {
+          return { error: e.constructor.name, message: e.message, counter: diver.runCounter };
+        }
+      });
+      console.log(JSON.stringify(out));`;
+    const a = { phrases: ['kelpo', 'ヌボ'], width: '40', height: 12, time: 7 };
+    const huge = [{ pad: 3e6 }, { pad: 4e7 }, { phrasePad: 3e6 }, { convert: 2e6 }];
+    const steps = [
+      { ...a },
+      { ...a, pad: 1e6 }, // fits
+      ...huge.map((h) => ({ ...a, ...h })),
+      { ...a, height: 40 }, // a warning, as ever
+      ...Array(20).fill({ ...a, pad: 3e6 }),
+      { ...a, pad: 1e6 },
+      { ...a, convert: 1 },
+      { ...a, time: 8 },
+    ];
+    const limited = JSON.parse(
+      runInConsumer('memory.mjs', script, JSON.stringify(steps), ['--wasm-max-mem-pages=100']),
+    );
+    const refused = limited.map((r) => r.error !== undefined);
+    assert.deepEqual(
+      refused,
+      steps.map((s) => s.pad >= 3e6 || s.phrasePad >= 3e6 || s.convert >= 2e6),
+      JSON.stringify(limited.map((r) => r.error ?? 'ok')),
+    );
+    let counter = 0;
+    for (const r of limited) {
+      if (!r.error) {
+        counter = r.counter ?? counter;
+        continue;
+      }
+      assert.equal(r.error, 'RangeError');
+      assert.match(
+        r.message,
+        /^kelpo: out of memory: .* \(\d[\d,]+ bytes of UTF-8\) does not fit .*; make it shorter$/,
+      );
+      assert.equal(r.counter, counter, 'a refused start is not counted');
+    }
+    const fresh = JSON.parse(runInConsumer('memory.mjs', script, JSON.stringify(steps.filter((_, i) => !refused[i]))));
+    assert.deepEqual(
+      limited.filter((_, i) => !refused[i]),
+      fresh,
+    );
   });
 
   test('the settings table is the one kelpo-dive documents', () => {
