@@ -155,16 +155,61 @@ describe('the API from Node', () => {
     assert.deepEqual(JSON.parse(out), Array(6).fill(native));
   });
 
-  test('a start that is not made of texts and numbers is a TypeError, not a refusal', () => {
+  // Each careless start throws the package's own TypeError naming what is
+  // wrong, before the engine sees it: nothing is counted, and the next start
+  // dives as the first would have. No start at all, or an empty one, is the
+  // defaults.
+  test('a start that is not made of texts and numbers is a TypeError that says what is wrong', () => {
+    const tries = [
+      ['null', /^kelpo: dive\(\) takes a start, an object of phrases, width, height, breakage, time .*, not null$/],
+      ["'abc'", /, not a string$/],
+      ['5', /, not a number$/],
+      ["['a']", /, not an array$/],
+      ['() => {}', /, not a function$/],
+      ["{ phrase: ['a'] }", /^kelpo: a start has no "phrase": it takes phrases, width, height, breakage, time$/],
+      ["{ phrases: 'one' }", /^kelpo: phrases must be an array of strings, not a string$/],
+      ['{ phrases: [1] }', /, and phrases\[0\] is a number$/],
+      ["{ phrases: [, 'a'] }", /, and phrases\[0\] is a hole in it$/],
+      ["{ phrases: Object.assign(new Array(1e6), { 0: 'a' }) }", /, and phrases\[1\] is a hole in it$/],
+      ['{ phrases: new Array(2 ** 32 - 1) }', /, and phrases\[0\] is a hole in it$/],
+      ["{ phrases: ['a', undefined] }", /, and phrases\[1\] is undefined$/],
+      ["{ phrases: [...Array(300).fill('p'), null] }", /, and phrases\[300\] is null$/],
+      ['{ width: true }', /^kelpo: width must be a string or a number, not a boolean$/],
+      ['{ height: null }', /^kelpo: height must be a string or a number, not null$/],
+      ['{ breakage: 3n }', /, not a bigint$/],
+      ['{ width: {} }', /, not an object$/],
+      ["{ time: '1000' }", /^kelpo: time must be a finite number of seconds, not a string$/],
+      ['{ time: NaN }', /, not NaN$/],
+      ['{ time: -Infinity }', /, not -Infinity$/],
+    ];
     const out = runInConsumer(
       'misuse.mjs',
       `
       import { createDiver } from 'kelpo';
       const diver = await createDiver();
-      const tries = [{ phrases: 'one' }, { phrases: [1] }, { width: true }, { time: '1000' }, { time: NaN }];
-      console.log(JSON.stringify(tries.map((t) => { try { diver.dive(t); return 'no error'; } catch (e) { return e.constructor.name; } })));`,
+      const hex = (d) => Buffer.from(d.bytes).toString('hex');
+      const tries = [${tries.map(([source]) => `() => diver.dive(${source})`).join(', ')}];
+      const errors = tries.map((t) => {
+        try {
+          t();
+          return 'no error';
+        } catch (e) {
+          return { name: e.constructor.name, message: e.message, counter: diver.runCounter };
+        }
+      });
+      const first = hex(diver.dive({ phrases: ['a'], time: 9 }));
+      const defaults = [diver.dive(), diver.dive({}), diver.dive(undefined), diver.dive({ phrases: undefined, width: undefined })];
+      console.log(JSON.stringify({ errors, first, defaults: defaults.map((d) => d.ok), counter: diver.runCounter }));`,
     );
-    assert.deepEqual(JSON.parse(out), Array(5).fill('TypeError'));
+    const { errors, first, defaults, counter } = JSON.parse(out);
+    errors.forEach((error, i) => {
+      assert.equal(error.name, 'TypeError', tries[i][0]);
+      assert.match(error.message, tries[i][1], tries[i][0]);
+      assert.equal(error.counter, 0, tries[i][0]);
+    });
+    assert.equal(first, nativeDive(['--seed', '9', 'a']).toString('hex'));
+    assert.deepEqual(defaults, [true, true, true, true]);
+    assert.equal(counter, 5);
   });
 
   // Under a memory of 100 pages (6.25 MiB), texts of a few megabytes do not

@@ -233,11 +233,33 @@ export async function createDiver(options = {}) {
   return new Diver(new Engine(exports));
 }
 
+// What a value is, in a TypeError's words.
+function kind(value) {
+  if (value == null || (typeof value === 'number' && !Number.isFinite(value))) return String(value);
+  if (Array.isArray(value)) return 'an array';
+  return `a${/^[aeiou]/.test(typeof value) ? 'n' : ''} ${typeof value}`;
+}
+
 // A setting's text as the dialog's box holds it; a number is written out.
 function settingText(value, name) {
   if (typeof value === 'string') return value;
   if (typeof value === 'number') return String(value);
-  throw new TypeError(`kelpo: ${name} must be a string or a number, not ${typeof value}`);
+  throw new TypeError(`kelpo: ${name} must be a string or a number, not ${kind(value)}`);
+}
+
+// Every item is looked at, holes too: the engine reads only the first ones,
+// and a list it cannot take is the caller's mistake, not a refusal.
+function checkedPhrases(phrases) {
+  if (!Array.isArray(phrases)) throw new TypeError(`kelpo: phrases must be an array of strings, not ${kind(phrases)}`);
+  for (let i = 0; i < phrases.length; ++i) {
+    if (!(i in phrases)) {
+      throw new TypeError(`kelpo: phrases must be an array of strings, and phrases[${i}] is a hole in it`);
+    }
+    if (typeof phrases[i] !== 'string') {
+      throw new TypeError(`kelpo: phrases must be an array of strings, and phrases[${i}] is ${kind(phrases[i])}`);
+    }
+  }
+  return phrases;
 }
 
 // One dialog session: its run counter and canvas carry from one dive to the
@@ -245,6 +267,7 @@ function settingText(value, name) {
 export class Diver {
   #engine;
   #warnings;
+  #startKeys;
 
   constructor(engine) {
     this.#engine = engine;
@@ -258,6 +281,7 @@ export class Diver {
     );
     this.maxPhrases = engine.maxPhrases;
     this.defaultPhrases = Object.freeze(engine.defaultPhrases());
+    this.#startKeys = ['phrases', ...this.settings.map((s) => s.name), 'time'];
     this.#warnings = [
       ...engine.settingRules().map((rule) => [rule.warning, rule.name]),
       ...Object.entries(engine.phraseWarnings()).map(([about, warning]) => [warning, about]),
@@ -270,16 +294,27 @@ export class Diver {
     return this.#engine.runCounter;
   }
 
+  // A start is an object of its phrases, settings and time, each left out
+  // (or undefined) for its default; anything else is a TypeError that says
+  // what is wrong, before the engine sees it.
   dive(start = {}) {
-    const phrases = start.phrases ?? this.defaultPhrases;
-    if (!Array.isArray(phrases) || phrases.some((p) => typeof p !== 'string')) {
-      throw new TypeError('kelpo: phrases must be an array of strings');
+    if (start === null || typeof start !== 'object' || Array.isArray(start)) {
+      throw new TypeError(
+        `kelpo: dive() takes a start, an object of ${this.#startKeys.join(', ')} (or nothing, for the defaults), not ${kind(start)}`,
+      );
     }
+    const unknown = Object.keys(start).find((key) => !this.#startKeys.includes(key));
+    if (unknown !== undefined) {
+      throw new TypeError(`kelpo: a start has no "${unknown}": it takes ${this.#startKeys.join(', ')}`);
+    }
+    const phrases = start.phrases === undefined ? this.defaultPhrases : checkedPhrases(start.phrases);
     if (start.time !== undefined && (typeof start.time !== 'number' || !Number.isFinite(start.time))) {
-      throw new TypeError('kelpo: time must be a finite number of seconds');
+      throw new TypeError(`kelpo: time must be a finite number of seconds, not ${kind(start.time)}`);
     }
     const run = { phrases, time: start.time ?? Math.floor(Date.now() / 1000) };
-    for (const { name, initial } of this.settings) run[name] = settingText(start[name] ?? initial, name);
+    for (const { name, initial } of this.settings) {
+      run[name] = settingText(start[name] === undefined ? initial : start[name], name);
+    }
     const { ok, text, bytes } = this.#engine.run(run);
     if (ok) return { ok, text, bytes };
     const found = this.#warnings.find(([warning]) => warning === text);
