@@ -59,7 +59,7 @@ struct Output {
   int Finish() {
     if (std::fflush(stdout) != 0 && reason == 0) reason = errno ? errno : EIO;
     if (reason == 0) return 0;
-    ErrorLine(kelpo::cli::texts::CannotWrite(std::strerror(reason)));
+    ErrorLine(kelpo::cli::texts::CannotWrite(kelpo::cli::texts::SystemError(reason)));
     return kSystemStatus;
   }
 };
@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
   // it was started in, so that relative paths mean what they mean natively.
   // Left in "/", a relative path would name another file.
   if (const char* folder = std::getenv("PWD"); folder && chdir(folder) != 0) {
-    return InputError(kelpo::cli::texts::CannotEnterFolder(folder, std::strerror(errno)));
+    return InputError(
+        kelpo::cli::texts::CannotEnterFolder(folder, kelpo::cli::texts::SystemError(errno)));
   }
 #endif
   // Nothing in kelpo-dive throws on purpose; a failure of the system (memory)

@@ -69,7 +69,7 @@ bool ReadLines(PhraseList& list, bool utf8, bool read, std::size_t width, std::s
     if (fd >= 0 && !fromStdin) close(fd);
   };
   auto fail = [&](int reason) {
-    error = texts::CannotRead(origin.Name(), std::strerror(reason));
+    error = texts::CannotRead(origin.Name(), texts::SystemError(reason));
     closeFile();
     return false;
   };

@@ -1,8 +1,41 @@
 #include "texts.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "options.h"
 
 namespace kelpo::cli::texts {
+
+#if defined(__wasi__)
+namespace {
+// Where WASI's C library words an error unlike a Linux system's.
+struct ErrorWords {
+  int reason;
+  const char* text;
+};
+constexpr ErrorWords kLinuxWords[] = {
+    {EBUSY, "Device or resource busy"},
+    {EDQUOT, "Disk quota exceeded"},
+    {EIO, "Input/output error"},
+    {ELOOP, "Too many levels of symbolic links"},
+    {EMFILE, "Too many open files"},
+    {ENAMETOOLONG, "File name too long"},
+    {ENOMEM, "Cannot allocate memory"},
+    {ENOTSUP, "Operation not supported"},
+    {EOVERFLOW, "Value too large for defined data type"},
+};
+}  // namespace
+#endif
+
+const char* SystemError(int reason) {
+#if defined(__wasi__)
+  for (const ErrorWords& words : kLinuxWords) {
+    if (words.reason == reason) return words.text;
+  }
+#endif
+  return std::strerror(reason);
+}
 
 std::string UnknownOption(std::string_view name) { return "unknown option " + Quoted(name); }
 

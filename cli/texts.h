@@ -47,6 +47,11 @@ std::string SettingNotUtf8(std::string_view option);
 // The folder the WebAssembly build was started in (PWD).
 std::string CannotEnterFolder(std::string_view path, std::string_view reason);
 
+// The system's words for errno `reason`, as strerror gives them natively;
+// in the WebAssembly build, as a Linux system's C library gives them where
+// WASI's words them otherwise, so that both builds print the same line.
+const char* SystemError(int reason);
+
 // System errors.
 std::string CannotWrite(std::string_view reason);
 inline constexpr char kOutOfMemory[] = "out of memory";

@@ -62,9 +62,19 @@ export declare class Diver {
   readonly defaultPhrases: readonly string[];
   /** Starts made so far; the seed is the time plus this counter. */
   readonly runCounter: number;
-  /** One start; the next continues the same session. */
+  /**
+   * One start; the next continues the same session. No start, or an empty one, is the defaults.
+   * @throws {TypeError} A start that is not a DiveStart (not an object, a key it does not have,
+   *   a phrase list with a hole or an item that is no string, a setting that is no string or
+   *   number, a time that is no finite number), naming what is wrong.
+   * @throws {RangeError} "kelpo: out of memory: …" when the engine's memory cannot hold the
+   *   start's texts; the session goes on as if the start had not been made.
+   */
   dive(start?: DiveStart): Dive | Refusal;
-  /** The engine's Shift-JIS (code page 932) bytes for a text; "?" for what it cannot encode. */
+  /**
+   * The engine's Shift-JIS (code page 932) bytes for a text; "?" for what it cannot encode.
+   * @throws {RangeError} "kelpo: out of memory: …" when the engine's memory cannot hold it.
+   */
   toShiftJis(text: string): Uint8Array;
   /** The text that Shift-JIS bytes stand for. */
   fromShiftJis(bytes: Uint8Array): string;

@@ -2,7 +2,7 @@
 // kelpo-dive from the npm package: the native program's own source compiled
 // to WASI (kelpo-dive.wasm), so its options, help, warnings, exit statuses
 // and bytes are the native's.
-import { readFileSync } from 'node:fs';
+import { fstatSync, readFileSync, realpathSync, statSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 
 // Node calls its WASI experimental once per process; that note is not
@@ -16,7 +16,12 @@ process.emitWarning = function (warning, ...rest) {
 const { WASI } = await import('node:wasi');
 
 const ERRNO_SUCCESS = 0;
+const ERRNO_BADF = 8;
 const ERRNO_PIPE = 64;
+// What realpath can fail with, as WASI numbers them.
+const ERRNO = { EACCES: 2, ELOOP: 32, ENAMETOOLONG: 37, ENOENT: 44, ENOTDIR: 54 };
+const LOOKUP_SYMLINK_FOLLOW = 1;
+const PREOPENED_ROOT = 3; // the one preopened folder, "/"
 
 // The arguments as the system gave them: Node's process.argv has turned
 // bytes that are not UTF-8 into U+FFFD, and kelpo-dive names such bytes in
@@ -46,6 +51,25 @@ const args = [Buffer.from('kelpo-dive'), ...argumentBytes()];
 const here = process.cwd();
 const [root, folder] =
   process.platform === 'win32' ? [here.slice(0, 3), `/${here.slice(3).replaceAll('\\', '/')}`] : ['/', here];
+
+// A standard input that was closed: Node has opened /dev/null in its place
+// before any script runs, for reading and writing, where a shell's
+// </dev/null and Node's stdio 'ignore' read only. Linux shows how it was
+// opened; kelpo-dive then finds it closed, as natively (Python's DEVNULL,
+// opened so too, reads as closed: a phrase list read from it is refused
+// either way). Standard output cannot be told so: Node's 'ignore' and
+// Python's DEVNULL give a child that same /dev/null for its output, where
+// a dive written is no dive lost.
+function closedStandardInput() {
+  if (process.platform !== 'linux') return false;
+  try {
+    const flags = parseInt(/^flags:\s*([0-7]+)/m.exec(readFileSync('/proc/self/fdinfo/0', 'utf8'))[1], 8);
+    const stream = fstatSync(0);
+    return (flags & 3) === 2 && stream.isCharacterDevice() && stream.rdev === statSync('/dev/null').rdev;
+  } catch {
+    return false;
+  }
+}
 
 const wasi = new WASI({
   version: 'preview1',
@@ -86,6 +110,70 @@ system.args_get = (pointersAt, bufferAt) => {
 system.fd_write = (fd, ...rest) => {
   const status = original.fd_write(fd, ...rest);
   if (status === ERRNO_PIPE && fd === 1) process.exit(141);
+  return status;
+};
+if (closedStandardInput()) {
+  for (const [name, call] of Object.entries(system)) {
+    if (name.startsWith('fd_')) system[name] = (fd, ...rest) => (fd === 0 ? ERRNO_BADF : call(fd, ...rest));
+  }
+}
+
+// Node's WASI reads ".." in a path as text, dropping the name before it
+// (lnk/../x as x, missing/../x as x): kelpo-dive would read another file
+// than natively, or one that natively cannot be reached. Each path it opens
+// goes to the system's realpath first, so that ".." leaves the folder a
+// link leads to and a missing folder is missing, and WASI is handed the
+// real path. Windows' paths go on as they are.
+const DOT = Buffer.from('.');
+const DOT_DOT = Buffer.from('..');
+function realPath(path) {
+  try {
+    return realpathSync.native(path, { encoding: 'buffer' });
+  } catch (error) {
+    return error;
+  }
+}
+// path: absolute, as bytes. The real path, or realpath's error.
+function physical(path, follow) {
+  const slash = path.lastIndexOf('/');
+  const name = path.subarray(slash + 1);
+  const folderOnly = name.length === 0 || name.equals(DOT) || name.equals(DOT_DOT);
+  if (follow || folderOnly) {
+    const real = realPath(path);
+    if (real instanceof Buffer || real.code !== 'ENOENT' || folderOnly) return real;
+  }
+  // A name not to follow, or nothing by that name: its folder's real path
+  // and the name, for the open to follow, fail on or create as natively.
+  const folder = realPath(slash === 0 ? Buffer.from('/') : path.subarray(0, slash));
+  if (!(folder instanceof Buffer)) return folder;
+  return Buffer.concat([folder, Buffer.from(folder.length > 1 ? '/' : ''), name]);
+}
+system.path_open = (fd, dirflags, pathAt, pathLength, ...rest) => {
+  if (fd !== PREOPENED_ROOT || process.platform === 'win32') {
+    return original.path_open(fd, dirflags, pathAt, pathLength, ...rest);
+  }
+  const given = Buffer.from(new Uint8Array(memory.buffer, pathAt, pathLength));
+  const real = physical(Buffer.concat([Buffer.from('/'), given]), (dirflags & LOOKUP_SYMLINK_FOLLOW) !== 0);
+  if (!(real instanceof Buffer))
+    return ERRNO[real.code] ?? original.path_open(fd, dirflags, pathAt, pathLength, ...rest);
+  // The real path, relative to "/", in the path's place for the call, and
+  // what was there put back after it (around the new descriptor's number,
+  // which may land in it).
+  const path = real.subarray(1).length > 0 ? real.subarray(1) : Buffer.from('.');
+  const bytes = new Uint8Array(memory.buffer);
+  if (pathAt + path.length > bytes.length) return original.path_open(fd, dirflags, pathAt, pathLength, ...rest);
+  const saved = bytes.slice(pathAt, pathAt + path.length);
+  bytes.set(path, pathAt);
+  const openedAt = rest[rest.length - 1];
+  let status;
+  try {
+    status = original.path_open(fd, dirflags, pathAt, path.length, ...rest);
+  } finally {
+    const view = new DataView(memory.buffer);
+    const opened = view.getUint32(openedAt, true);
+    new Uint8Array(memory.buffer).set(saved, pathAt);
+    if (status === ERRNO_SUCCESS) view.setUint32(openedAt, opened, true);
+  }
   return status;
 };
 

@@ -4,7 +4,8 @@
 // they are); files are written into the folder the case runs in. npx hands
 // its command the arguments as Node read them, with bytes that are not UTF-8
 // turned into U+FFFD: bytesArguments cases run the installed command itself,
-// as a shell finds it after a global install.
+// as a shell finds it after a global install. folders are made after the
+// files; links (name: target) after both.
 const sjis = Buffer.from([0x83, 0x6b, 0x83, 0x7b]); // ヌボ in Shift-JIS
 const bom = '\ufeff';
 
@@ -168,6 +169,26 @@ export const diveCases = [
     status: 2,
   })),
   { name: 'a folder', args: ['--phrases', 'folder'], folders: ['folder'], status: 2 },
+  // Paths as the system resolves them: ".." leaves the folder a link leads
+  // to, not the link's own folder, and a missing folder is missing.
+  ...[
+    ['a link, then ..', 'lnk/../x', 0],
+    ['a link, then .. out of the folder', 'lnk/../../../up.txt', 0],
+    ['a link whose target climbs out of a link', 'via', 0],
+    ['a missing folder, then ..', 'nothere/../x', 2],
+    ['a file as a folder, then ..', 'x/../x', 2],
+    ['a link, then .., to a folder', 'lnk/..', 2],
+    ['a link to itself', 'loop', 2],
+    ['a link to nothing', 'gone', 2],
+    ['a name too long', `${'n'.repeat(300)}/../x`, 2],
+  ].map(([name, path, status]) => ({
+    name: `${name}: ${path}`,
+    args: ['--seed', '3', '--width', '30', '--phrases', path],
+    files: { x: 'here\n', 'real/x': 'in real\n', '../up.txt': 'up\n' },
+    folders: ['real/sub'],
+    links: { lnk: 'real/sub', via: 'lnk/../x', loop: 'loop', gone: 'nothere/x' },
+    status,
+  })),
   { name: 'a NUL byte in a file', args: ['--phrases', 'nul.txt'], files: { 'nul.txt': 'a\0b\n' }, status: 2 },
   {
     name: 'Shift-JIS in a UTF-8 file',
@@ -189,6 +210,15 @@ export const diveCases = [
     status: 2,
   },
   { name: 'a setting not UTF-8', bytesArguments: true, args: ['--height', Buffer.from('1\xc0', 'latin1')], status: 2 },
+  // Standard input closed: read, read after a refusal, never read.
+  { name: 'standard input closed', args: ['--phrases', '-'], closedStdin: true, status: 2 },
+  {
+    name: 'standard input closed, a setting refused first',
+    args: ['--height', '9', '--phrases', '-'],
+    closedStdin: true,
+    status: 1,
+  },
+  { name: 'standard input closed, not read', args: ['--seed', '2', 'a'], closedStdin: true, status: 0 },
   // Standard output that cannot be written.
   { name: 'a full disk', args: ['--seed', '1'], stdout: '/dev/full', status: 3 },
   { name: 'help to a full disk', args: ['--help'], stdout: '/dev/full', status: 3 },

@@ -2,7 +2,7 @@
 // tarball, against the native kelpo-dive: every case of one table, the same
 // bytes on standard output, the same standard error, the same exit status.
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -13,9 +13,10 @@ import { diveTool, installFromTarball, run } from './support.mjs';
 const word = (arg) => `$'${[...Buffer.from(arg)].map((b) => `\\x${b.toString(16).padStart(2, '0')}`).join('')}'`;
 
 // stdout: a file to write to, or "closed pipe" for a reader that stops after
-// one byte (the status is then the program's, as bash reports it).
+// one byte (the status is then the program's, as bash reports it);
+// closedStdin: standard input closed.
 function commandLine(program, c) {
-  const line = `${program} ${c.args.map(word).join(' ')}`;
+  const line = `${program} ${c.args.map(word).join(' ')}${c.closedStdin ? ' <&-' : ''}`;
   if (c.stdout === 'closed pipe') return `${line} | head -c 1 >/dev/null; exit \${PIPESTATUS[0]}`;
   return `exec ${line}${c.stdout ? ` >${c.stdout}` : ''}`;
 }
@@ -40,6 +41,7 @@ describe('npx kelpo-dive against the native kelpo-dive', { concurrency: 4 }, () 
         writeFileSync(join(cwd, name), content);
       }
       for (const name of c.folders ?? []) mkdirSync(join(cwd, name));
+      for (const [name, target] of Object.entries(c.links ?? {})) symlinkSync(target, join(cwd, name));
       const options = { cwd, env: installed.env, input: c.stdin };
       const [native, packaged] = await Promise.all([
         run('bash', ['-c', commandLine(word(diveTool), c)], options),

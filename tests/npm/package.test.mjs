@@ -44,10 +44,16 @@ const sessions = [
   },
 ];
 
-// A script in the consumer's folder, run by Node there: what it prints.
-function runInConsumer(name, source, input) {
+// A script in the consumer's folder, run by Node there (with nodeOptions
+// before it): what it prints.
+function runInConsumer(name, source, input, nodeOptions = []) {
   writeFileSync(join(installed.consumer, name), source);
-  return execFileSync(process.execPath, [name], { cwd: installed.consumer, input, encoding: 'utf8' });
+  return execFileSync(process.execPath, [...nodeOptions, name], {
+    cwd: installed.consumer,
+    input,
+    encoding: 'utf8',
+    maxBuffer: 1 << 26,
+  });
 }
 
 // Each session's dives through the API: [{ hex, text }] joined as the
@@ -149,16 +155,125 @@ describe('the API from Node', () => {
     assert.deepEqual(JSON.parse(out), Array(6).fill(native));
   });
 
-  test('a start that is not made of texts and numbers is a TypeError, not a refusal', () => {
+  // Each careless start throws the package's own TypeError naming what is
+  // wrong, before the engine sees it: nothing is counted, and the next start
+  // dives as the first would have. No start at all, or an empty one, is the
+  // defaults.
+  test('a start that is not made of texts and numbers is a TypeError that says what is wrong', () => {
+    const tries = [
+      ['null', /^kelpo: dive\(\) takes a start, an object of phrases, width, height, breakage, time .*, not null$/],
+      ["'abc'", /, not a string$/],
+      ['5', /, not a number$/],
+      ["['a']", /, not an array$/],
+      ['() => {}', /, not a function$/],
+      ["{ phrase: ['a'] }", /^kelpo: a start has no "phrase": it takes phrases, width, height, breakage, time$/],
+      ["{ phrases: 'one' }", /^kelpo: phrases must be an array of strings, not a string$/],
+      ['{ phrases: [1] }', /, and phrases\[0\] is a number$/],
+      ["{ phrases: [, 'a'] }", /, and phrases\[0\] is a hole in it$/],
+      ["{ phrases: Object.assign(new Array(1e6), { 0: 'a' }) }", /, and phrases\[1\] is a hole in it$/],
+      ['{ phrases: new Array(2 ** 32 - 1) }', /, and phrases\[0\] is a hole in it$/],
+      ["{ phrases: ['a', undefined] }", /, and phrases\[1\] is undefined$/],
+      ["{ phrases: [...Array(300).fill('p'), null] }", /, and phrases\[300\] is null$/],
+      ['{ width: true }', /^kelpo: width must be a string or a number, not a boolean$/],
+      ['{ height: null }', /^kelpo: height must be a string or a number, not null$/],
+      ['{ breakage: 3n }', /, not a bigint$/],
+      ['{ width: {} }', /, not an object$/],
+      ["{ time: '1000' }", /^kelpo: time must be a finite number of seconds, not a string$/],
+      ['{ time: NaN }', /, not NaN$/],
+      ['{ time: -Infinity }', /, not -Infinity$/],
+    ];
     const out = runInConsumer(
       'misuse.mjs',
       `
       import { createDiver } from 'kelpo';
       const diver = await createDiver();
-      const tries = [{ phrases: 'one' }, { phrases: [1] }, { width: true }, { time: '1000' }, { time: NaN }];
-      console.log(JSON.stringify(tries.map((t) => { try { diver.dive(t); return 'no error'; } catch (e) { return e.constructor.name; } })));`,
+      const hex = (d) => Buffer.from(d.bytes).toString('hex');
+      const tries = [${tries.map(([source]) => `() => diver.dive(${source})`).join(', ')}];
+      const errors = tries.map((t) => {
+        try {
+          t();
+          return 'no error';
+        } catch (e) {
+          return { name: e.constructor.name, message: e.message, counter: diver.runCounter };
+        }
+      });
+      const first = hex(diver.dive({ phrases: ['a'], time: 9 }));
+      const defaults = [diver.dive(), diver.dive({}), diver.dive(undefined), diver.dive({ phrases: undefined, width: undefined })];
+      console.log(JSON.stringify({ errors, first, defaults: defaults.map((d) => d.ok), counter: diver.runCounter }));`,
     );
-    assert.deepEqual(JSON.parse(out), Array(5).fill('TypeError'));
+    const { errors, first, defaults, counter } = JSON.parse(out);
+    errors.forEach((error, i) => {
+      assert.equal(error.name, 'TypeError', tries[i][0]);
+      assert.match(error.message, tries[i][1], tries[i][0]);
+      assert.equal(error.counter, 0, tries[i][0]);
+    });
+    assert.equal(first, nativeDive(['--seed', '9', 'a']).toString('hex'));
+    assert.deepEqual(defaults, [true, true, true, true]);
+    assert.equal(counter, 5);
+  });
+
+  // Under a memory of 100 pages (6.25 MiB), texts of a few megabytes do not
+  // fit: each such start throws before the engine sees it, and the diver goes
+  // on as if it had never been made, byte for byte a fresh diver's session
+  // without it. A text that fits after many refused ones still fits: a
+  // refused start takes nothing from the memory.
+  test('a start the memory cannot hold is a RangeError, and the session goes on without it', () => {
+    const script = `
+      import { createDiver } from 'kelpo';
+      const diver = await createDiver();
+      const steps = JSON.parse(await new Response(process.stdin).text());
+      const spaces = (n) => ' '.repeat(n);
+      const out = steps.map(({ pad = 0, phrasePad, convert, ...start }) => {
+        try {
+          if (convert) return { hex: Buffer.from(diver.toShiftJis('ヌ'.repeat(convert))).toString('hex').slice(0, 8) };
+          if (pad) start.width = spaces(pad) + start.width;
+          if (phrasePad) start.phrases = ['a\0' + spaces(phrasePad), ...start.phrases];
+          const d = diver.dive(start);
+          return d.ok ? { hex: Buffer.from(d.bytes).toString('hex'), counter: diver.runCounter } : { warning: d.about };
+        } catch (e) {
+          return { error: e.constructor.name, message: e.message, counter: diver.runCounter };
+        }
+      });
+      console.log(JSON.stringify(out));`;
+    const a = { phrases: ['kelpo', 'ヌボ'], width: '40', height: 12, time: 7 };
+    const huge = [{ pad: 3e6 }, { pad: 4e7 }, { phrasePad: 3e6 }, { convert: 2e6 }];
+    const steps = [
+      { ...a },
+      { ...a, pad: 1e6 }, // fits
+      ...huge.map((h) => ({ ...a, ...h })),
+      { ...a, height: 40 }, // a warning, as ever
+      ...Array(20).fill({ ...a, pad: 3e6 }),
+      { ...a, pad: 1e6 },
+      { ...a, convert: 1 },
+      { ...a, time: 8 },
+    ];
+    const limited = JSON.parse(
+      runInConsumer('memory.mjs', script, JSON.stringify(steps), ['--wasm-max-mem-pages=100']),
+    );
+    const refused = limited.map((r) => r.error !== undefined);
+    assert.deepEqual(
+      refused,
+      steps.map((s) => s.pad >= 3e6 || s.phrasePad >= 3e6 || s.convert >= 2e6),
+      JSON.stringify(limited.map((r) => r.error ?? 'ok')),
+    );
+    let counter = 0;
+    for (const r of limited) {
+      if (!r.error) {
+        counter = r.counter ?? counter;
+        continue;
+      }
+      assert.equal(r.error, 'RangeError');
+      assert.match(
+        r.message,
+        /^kelpo: out of memory: .* \(\d[\d,]+ bytes of UTF-8\) does not fit .*; make it shorter$/,
+      );
+      assert.equal(r.counter, counter, 'a refused start is not counted');
+    }
+    const fresh = JSON.parse(runInConsumer('memory.mjs', script, JSON.stringify(steps.filter((_, i) => !refused[i]))));
+    assert.deepEqual(
+      limited.filter((_, i) => !refused[i]),
+      fresh,
+    );
   });
 
   test('the settings table is the one kelpo-dive documents', () => {

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { asPasted } from './browser.mjs';
+import { asPasted, can } from './browser.mjs';
 import {
   decodeInPage,
   download,
@@ -13,6 +13,7 @@ import {
   setClock,
   setPhrases,
   setSettings,
+  shareReady,
   start,
   useBrowserAndServer,
 } from './support.mjs';
@@ -20,6 +21,24 @@ import {
 const session = useBrowserAndServer();
 
 const crlf = (text) => text.replace(/\n/g, '\r\n');
+
+// The module answering that it has no room for a start while the tab's
+// kelpoNoRoom is set, as one whose memory cannot grow does: in place before
+// the page's own scripts load it.
+function withoutRoom() {
+  const held = (exports) => ({
+    ...exports,
+    kelpo_reserve_start: () => (window.kelpoNoRoom ? 0 : exports.kelpo_reserve_start()),
+  });
+  for (const name of ['instantiate', 'instantiateStreaming']) {
+    const real = WebAssembly[name];
+    WebAssembly[name] = async (...args) => {
+      const made = await real.apply(WebAssembly, args);
+      if (made instanceof WebAssembly.Instance) return { exports: held(made.exports) };
+      return { module: made.module, instance: { exports: held(made.instance.exports) } };
+    };
+  }
+}
 
 for (const [where, url] of session.targets) {
   describe(`the dive, page ${where}`, () => {
@@ -78,6 +97,34 @@ for (const [where, url] of session.targets) {
         await context.close();
       }
     });
+
+    test(
+      'a start the memory cannot hold says so, and the session goes on as if it was never made',
+      { skip: !can.scriptsFirst && "the driver runs no script before the page's own" },
+      async () => {
+        const context = await session.browser.newContext({});
+        await context.addInitScript(withoutRoom);
+        const { page, errors } = await openPage(session.browser, url(), { seconds: 3000, context });
+        assert.equal(await start(page), null);
+        const first = (await download(page, '#save-sjis')).bytes;
+        await page.evaluate(() => (window.kelpoNoRoom = true));
+        assert.equal(await start(page), 'メモリが足りないため、ダイブできませんでした。語句や設定を短くしてください。');
+        await page.click('#warning-ok');
+        assert.deepEqual((await download(page, '#save-sjis')).bytes, first, 'the dive on show stays');
+        await page.evaluate(() => (window.kelpoNoRoom = false));
+        assert.equal(await start(page), null);
+        const second = (await download(page, '#save-sjis')).bytes;
+        assert.deepEqual(
+          Buffer.concat([first, Buffer.from('\r\n'), second]),
+          kelpoDive(['--seed', '3000', '--count', '2']).out,
+        );
+        // The link and the command line hold the two starts made.
+        await shareReady(page);
+        assert.match(await page.value('#command'), /^kelpo-dive --seed 3000 --count 2$/);
+        assert.deepEqual(await errors(), []);
+        await context.close();
+      },
+    );
 
     test('a chain of starts carries the run number, and a changing chain matches the native engine', async () => {
       const { context, page } = await openPage(session.browser, url(), { seconds: 2000 });

@@ -3,6 +3,8 @@
 // power-of-two classes, each class with its list of freed blocks, do.
 // Memory grows and is reused, never given back. Not thread-safe (nor is
 // anything else in the module).
+#include "heap.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -31,16 +33,24 @@ unsigned ClassFor(std::size_t size) {
   return k;
 }
 
-unsigned char* Carve(std::size_t bytes) {
+// Grows the memory, if it must, so that `bytes` can be carved without
+// growing it again; false when it cannot grow that far (then it is as it was).
+bool Room(std::uint64_t bytes) {
   if (top == 0) {
     top = (reinterpret_cast<std::uintptr_t>(&__heap_base) + kHeader - 1) & ~(kHeader - 1);
     end = __builtin_wasm_memory_size(0) * kPage;
   }
-  if (end - top < bytes) {
-    const std::size_t pages = (bytes - (end - top) + kPage - 1) / kPage;
-    if (__builtin_wasm_memory_grow(0, pages) == SIZE_MAX) return nullptr;
-    end += pages * kPage;
-  }
+  if (end - top >= bytes) return true;
+  const std::uint64_t pages = (bytes - (end - top) + kPage - 1) / kPage;
+  // The last page of a full 4 GiB memory stays out: its end would not fit in `end`.
+  if (pages > (SIZE_MAX - end) / kPage) return false;
+  if (__builtin_wasm_memory_grow(0, static_cast<std::size_t>(pages)) == SIZE_MAX) return false;
+  end += pages * kPage;
+  return true;
+}
+
+unsigned char* Carve(std::size_t bytes) {
+  if (!Room(bytes)) return nullptr;
   auto* block = reinterpret_cast<unsigned char*>(top);
   top += bytes;
   return block;
@@ -53,6 +63,18 @@ unsigned ClassOf(void* pointer) {
 }
 
 }  // namespace
+
+namespace kelpo::web {
+
+std::uint64_t HeapBlockBytes(std::uint64_t size) {
+  if (size > (std::uint64_t{1} << kLargestClass) - kHeader)
+    return std::uint64_t{1} << 40;  // past any memory, and sums of it never wrap
+  return std::uint64_t{1} << ClassFor(static_cast<std::size_t>(size));
+}
+
+bool HeapReserve(std::uint64_t bytes) { return Room(bytes); }
+
+}  // namespace kelpo::web
 
 extern "C" {
 

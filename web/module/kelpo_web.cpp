@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "grid.h"
+#include "heap.h"
 #include "kelpo/codepage.h"
 #include "kelpo/default_phrases.h"
 #include "kelpo/dialog_texts.h"
@@ -43,6 +45,37 @@ std::uint32_t AnswerUtf8(std::string_view utf8) {
   return static_cast<std::uint32_t>(result.size());
 }
 
+// Memory: every export that allocates for what the page hands it first makes
+// sure all of it fits, and refuses without changing anything when it cannot.
+// After each, kRoomLeft stays uncarved for the small answers (names,
+// warnings) that are given without a check.
+constexpr std::uint64_t kRoomLeft = 64 * 1024;
+
+// What a string of `size` bytes takes: nothing while it is short enough to
+// live inside the string itself, then one block for its bytes and end.
+std::uint64_t StringBytes(std::uint64_t size) {
+  return size < sizeof(std::string) - 1 ? 0 : kelpo::web::HeapBlockBytes(size + 16);
+}
+
+// An answer of `size` code page 932 bytes: its copy and its UTF-8 form,
+// three bytes a byte at most.
+std::uint64_t AnswerBytes(std::uint64_t size) { return StringBytes(size) + StringBytes(3 * size); }
+
+bool Room(std::uint64_t bytes) { return kelpo::web::HeapReserve(bytes + kRoomLeft); }
+
+// A run's dive: the engine's text, its copy and its UTF-8 form, the tallest
+// canvas; the phrase list's growth to one past the slots.
+constexpr std::uint64_t kLongestDive =
+    std::uint64_t{kelpo::kSettingRules[kelpo::kHeightSetting].maximum} * (kelpo::kGridColumns + 2);
+std::uint64_t RunBytes() {
+  return StringBytes(kLongestDive) + AnswerBytes(kLongestDive) +
+         2 * kelpo::web::HeapBlockBytes(sizeof(std::string) * (kelpo::kMaxPhrases + 1));
+}
+
+// The next start's texts as the page announced them (kelpo_need_text).
+std::uint64_t startKeeps;   // their code page 932 copies, all kept at once
+std::uint64_t startPlaces;  // the blocks the page places them in, one of each size
+
 bool ValidSetting(int index) { return index >= 0 && index < kelpo::kSettingCount; }
 bool ValidText(int index) {
   return index >= 0 && index < static_cast<int>(std::size(kelpo::kDialogTexts));
@@ -50,9 +83,10 @@ bool ValidText(int index) {
 
 }  // namespace
 
-// Room for the page to write its texts into.
+// Room for the page to write its texts into; null when the memory cannot hold it.
 KELPO_EXPORT(kelpo_alloc) void* kelpo_alloc(std::uint32_t size) {
-  return std::malloc(size ? size : 1);
+  if (!size) size = 1;
+  return Room(kelpo::web::HeapBlockBytes(size)) ? std::malloc(size) : nullptr;
 }
 KELPO_EXPORT(kelpo_free) void kelpo_free(void* pointer) { std::free(pointer); }
 
@@ -124,15 +158,18 @@ KELPO_EXPORT(kelpo_default_phrase) std::uint32_t kelpo_default_phrase(int index)
 }
 
 // Code page 932 bytes for UTF-8 text, as a run would see it: the answer's
-// code page 932 side, with its UTF-8 reading beside it.
-KELPO_EXPORT(kelpo_to_cp932) std::uint32_t kelpo_to_cp932(const char* utf8, std::uint32_t size) {
-  return Answer(kelpo::Cp932FromUtf8(View(utf8, size)));
+// code page 932 side, with its UTF-8 reading beside it. -1: no room, and
+// the answer before is kept.
+KELPO_EXPORT(kelpo_to_cp932) std::int32_t kelpo_to_cp932(const char* utf8, std::uint32_t size) {
+  if (!Room(StringBytes(size) + AnswerBytes(size))) return -1;
+  return static_cast<std::int32_t>(Answer(kelpo::Cp932FromUtf8(View(utf8, size))));
 }
 
-// UTF-8 text for code page 932 bytes, as the dialog would show them.
+// UTF-8 text for code page 932 bytes, as the dialog would show them; -1 as above.
 KELPO_EXPORT(kelpo_from_cp932)
-std::uint32_t kelpo_from_cp932(const char* cp932, std::uint32_t size) {
-  return Answer(View(cp932, size));
+std::int32_t kelpo_from_cp932(const char* cp932, std::uint32_t size) {
+  if (!Room(AnswerBytes(size))) return -1;
+  return static_cast<std::int32_t>(Answer(View(cp932, size)));
 }
 
 // Run counter 0, settings at their initial values.
@@ -142,23 +179,52 @@ KELPO_EXPORT(kelpo_reset) void kelpo_reset() {
   for (std::string& text : settingTexts) text.clear();
 }
 
+// Before a start, each of its texts' UTF-8 size (its phrases and its
+// settings', each placed alone with kelpo_alloc, then handed over), then
+// kelpo_reserve_start: 1 when the memory holds them all and the run's dive,
+// 0 when it cannot, with nothing changed. A start refused so has taken
+// nothing from the memory that a later one would miss.
+KELPO_EXPORT(kelpo_need_text) void kelpo_need_text(std::uint32_t size) {
+  startKeeps += StringBytes(size);
+  // Each is placed and freed before the next, and a freed block serves its
+  // own size again: one block of each size. Sizes are powers of two.
+  startPlaces |= kelpo::web::HeapBlockBytes(size ? size : 1);
+}
+KELPO_EXPORT(kelpo_reserve_start) int kelpo_reserve_start() {
+  const std::uint64_t bytes = startKeeps + startPlaces + RunBytes();
+  startKeeps = startPlaces = 0;
+  return Room(bytes) ? 1 : 0;
+}
+
 KELPO_EXPORT(kelpo_clear_phrases) void kelpo_clear_phrases() { phrases.clear(); }
-// Appends one phrase, so the top item goes first.
-KELPO_EXPORT(kelpo_add_phrase) void kelpo_add_phrase(const char* utf8, std::uint32_t size) {
+// Appends one phrase, so the top item goes first. 0: no room, nothing added.
+KELPO_EXPORT(kelpo_add_phrase) int kelpo_add_phrase(const char* utf8, std::uint32_t size) {
+  const std::uint64_t growth =
+      phrases.size() < phrases.capacity()
+          ? 0
+          : kelpo::web::HeapBlockBytes(sizeof(std::string) * 2 * (phrases.capacity() + 1));
+  if (!Room(StringBytes(size) + growth)) return 0;
   phrases.push_back(kelpo::Cp932FromUtf8(View(utf8, size)));
+  return 1;
 }
 
 // The text of the setting in row index of the table for the next start; a
-// setting never given one starts empty. Out of range: nothing.
+// setting never given one starts empty. Out of range: nothing. 0: no room,
+// the text before is kept.
 KELPO_EXPORT(kelpo_set_setting)
-void kelpo_set_setting(int index, const char* utf8, std::uint32_t size) {
-  if (ValidSetting(index)) settingTexts[index] = kelpo::Cp932FromUtf8(View(utf8, size));
+int kelpo_set_setting(int index, const char* utf8, std::uint32_t size) {
+  if (!ValidSetting(index)) return 1;
+  if (!Room(StringBytes(size))) return 0;
+  settingTexts[index] = kelpo::Cp932FromUtf8(View(utf8, size));
+  return 1;
 }
 
 // One start on the phrases added since kelpo_clear_phrases and the setting
 // texts set, seeded with calendarTime + the run counter. 1: the answer is
-// the dive text; 0: it is the warning to show.
+// the dive text; 0: it is the warning to show; -1: no room for the dive,
+// and the engine is as it was (the run counter too).
 KELPO_EXPORT(kelpo_run) int kelpo_run(std::uint32_t calendarTime) {
+  if (!Room(RunBytes())) return -1;
   kelpo::SettingTexts texts;
   for (int i = 0; i < kelpo::kSettingCount; ++i) texts[i] = settingTexts[i];
   const kelpo::DiveResult run = kelpo::RunDiveOnTexts(texts, phrases, calendarTime);

@@ -20,6 +20,16 @@ export async function loadEngine(source) {
   return new Engine(instance.exports);
 }
 
+// A start or a text the module's memory cannot hold: it was refused before
+// the engine saw any of it, and the engine is as it was.
+function outOfMemory(what, bytes) {
+  return new RangeError(
+    `kelpo: out of memory: ${what} (${bytes.toLocaleString('en')} bytes of UTF-8) does not fit in the engine's memory; make it shorter`,
+  );
+}
+
+const utf8 = (text) => (typeof text === 'string' ? encoder.encode(text) : text);
+
 export class Engine {
   #rules;
 
@@ -31,17 +41,24 @@ export class Engine {
   }
 
   // Copies a string's UTF-8 (or bytes as they are) into the module; the
-  // caller frees it.
-  #put(text) {
-    const bytes = typeof text === 'string' ? encoder.encode(text) : text;
-    const pointer = this.wasm.kelpo_alloc(bytes.length);
+  // caller frees it. Null when the module has no room for it.
+  #put(bytes) {
+    const pointer = bytes.length < 2 ** 31 ? this.wasm.kelpo_alloc(bytes.length) : 0;
+    if (pointer === 0) return null;
     new Uint8Array(this.wasm.memory.buffer, pointer, bytes.length).set(bytes);
     return { pointer, size: bytes.length };
   }
 
-  #withTexts(texts, use) {
-    const placed = texts.map((text) => this.#put(text));
+  // what: the texts, named for the error when they do not fit.
+  #withTexts(texts, use, what = 'the text') {
+    const placed = [];
     try {
+      for (const text of texts) {
+        const bytes = utf8(text);
+        const block = this.#put(bytes);
+        if (!block) throw outOfMemory(what, bytes.length);
+        placed.push(block);
+      }
       return use(placed);
     } finally {
       for (const { pointer } of placed) this.wasm.kelpo_free(pointer);
@@ -113,14 +130,17 @@ export class Engine {
   // The code page 932 bytes of a text, and how they read back.
   toCp932(text) {
     return this.#withTexts([text], ([t]) => {
-      this.wasm.kelpo_to_cp932(t.pointer, t.size);
+      if (this.wasm.kelpo_to_cp932(t.pointer, t.size) < 0) throw outOfMemory('the text', t.size);
       return { bytes: this.#cp932(), text: this.#text() };
     });
   }
 
   // The text that code page 932 bytes stand for.
   fromCp932(bytes) {
-    return this.#withTexts([bytes], ([b]) => this.#read(() => this.wasm.kelpo_from_cp932(b.pointer, b.size)));
+    return this.#withTexts([bytes], ([b]) => {
+      if (this.wasm.kelpo_from_cp932(b.pointer, b.size) < 0) throw outOfMemory('the text', b.size);
+      return this.#text();
+    });
   }
 
   // The run's refusals that are not about one setting.
@@ -144,23 +164,45 @@ export class Engine {
 
   // One start, {time, phrases} and each setting's text under its rule's
   // name: {ok, text, bytes}. With ok the text is the dive (bytes its code
-  // page 932 form), without it the warning to show.
+  // page 932 form), without it the warning to show. A start the module's
+  // memory cannot hold throws a RangeError before the engine sees it: the
+  // run counter and the canvas stay as they were, as if it was never made.
   run(start) {
     const w = this.wasm;
-    w.kelpo_clear_phrases();
+    const texts = this.#rules.map((rule) => {
+      if (typeof start[rule.name] !== 'string') throw new TypeError(`a start without its ${rule.name}`);
+      return encoder.encode(start[rule.name]);
+    });
     // The engine refuses a list longer than its slots before reading any of
     // it: one phrase past them gives the same refusal, however long the list.
     const given = Math.min(start.phrases.length, w.kelpo_max_phrases() + 1);
-    for (let i = 0; i < given; ++i) {
-      this.#withTexts([start.phrases[i]], ([p]) => w.kelpo_add_phrase(p.pointer, p.size));
+    const phrases = Array.from({ length: given }, (_, i) => encoder.encode(start.phrases[i]));
+    const all = [...phrases, ...texts];
+    // The module makes room for them all before any is handed over.
+    for (const bytes of all) w.kelpo_need_text(Math.min(bytes.length, 2 ** 32 - 1));
+    const size = all.reduce((sum, bytes) => sum + bytes.length, 0);
+    if (w.kelpo_reserve_start() !== 1) throw outOfMemory("the start's texts", size);
+    try {
+      w.kelpo_clear_phrases();
+      const hand = (bytes, call) =>
+        this.#withTexts(
+          [bytes],
+          ([t]) => {
+            if (call(t) !== 1) throw outOfMemory("the start's texts", size);
+          },
+          "the start's texts",
+        );
+      for (const bytes of phrases) hand(bytes, (p) => w.kelpo_add_phrase(p.pointer, p.size));
+      texts.forEach((bytes, i) => hand(bytes, (t) => w.kelpo_set_setting(i, t.pointer, t.size)));
+      const answer = w.kelpo_run(start.time >>> 0);
+      if (answer < 0) throw outOfMemory("the start's texts", size);
+      return { ok: answer === 1, text: this.#text(), bytes: this.#cp932() };
+    } catch (error) {
+      // What a refused start handed over goes: the next one sets it all again.
+      w.kelpo_clear_phrases();
+      this.#rules.forEach((_, i) => w.kelpo_set_setting(i, 0, 0));
+      throw error;
     }
-    const texts = this.#rules.map((rule) => {
-      if (typeof start[rule.name] !== 'string') throw new TypeError(`a start without its ${rule.name}`);
-      return start[rule.name];
-    });
-    this.#withTexts(texts, (placed) => placed.forEach((t, i) => w.kelpo_set_setting(i, t.pointer, t.size)));
-    const ok = w.kelpo_run(start.time >>> 0) === 1;
-    return { ok, text: this.#text(), bytes: this.#cp932() };
   }
 }
 
@@ -191,11 +233,33 @@ export async function createDiver(options = {}) {
   return new Diver(new Engine(exports));
 }
 
+// What a value is, in a TypeError's words.
+function kind(value) {
+  if (value == null || (typeof value === 'number' && !Number.isFinite(value))) return String(value);
+  if (Array.isArray(value)) return 'an array';
+  return `a${/^[aeiou]/.test(typeof value) ? 'n' : ''} ${typeof value}`;
+}
+
 // A setting's text as the dialog's box holds it; a number is written out.
 function settingText(value, name) {
   if (typeof value === 'string') return value;
   if (typeof value === 'number') return String(value);
-  throw new TypeError(`kelpo: ${name} must be a string or a number, not ${typeof value}`);
+  throw new TypeError(`kelpo: ${name} must be a string or a number, not ${kind(value)}`);
+}
+
+// Every item is looked at, holes too: the engine reads only the first ones,
+// and a list it cannot take is the caller's mistake, not a refusal.
+function checkedPhrases(phrases) {
+  if (!Array.isArray(phrases)) throw new TypeError(`kelpo: phrases must be an array of strings, not ${kind(phrases)}`);
+  for (let i = 0; i < phrases.length; ++i) {
+    if (!(i in phrases)) {
+      throw new TypeError(`kelpo: phrases must be an array of strings, and phrases[${i}] is a hole in it`);
+    }
+    if (typeof phrases[i] !== 'string') {
+      throw new TypeError(`kelpo: phrases must be an array of strings, and phrases[${i}] is ${kind(phrases[i])}`);
+    }
+  }
+  return phrases;
 }
 
 // One dialog session: its run counter and canvas carry from one dive to the
@@ -203,6 +267,7 @@ function settingText(value, name) {
 export class Diver {
   #engine;
   #warnings;
+  #startKeys;
 
   constructor(engine) {
     this.#engine = engine;
@@ -216,6 +281,7 @@ export class Diver {
     );
     this.maxPhrases = engine.maxPhrases;
     this.defaultPhrases = Object.freeze(engine.defaultPhrases());
+    this.#startKeys = ['phrases', ...this.settings.map((s) => s.name), 'time'];
     this.#warnings = [
       ...engine.settingRules().map((rule) => [rule.warning, rule.name]),
       ...Object.entries(engine.phraseWarnings()).map(([about, warning]) => [warning, about]),
@@ -228,16 +294,27 @@ export class Diver {
     return this.#engine.runCounter;
   }
 
+  // A start is an object of its phrases, settings and time, each left out
+  // (or undefined) for its default; anything else is a TypeError that says
+  // what is wrong, before the engine sees it.
   dive(start = {}) {
-    const phrases = start.phrases ?? this.defaultPhrases;
-    if (!Array.isArray(phrases) || phrases.some((p) => typeof p !== 'string')) {
-      throw new TypeError('kelpo: phrases must be an array of strings');
+    if (start === null || typeof start !== 'object' || Array.isArray(start)) {
+      throw new TypeError(
+        `kelpo: dive() takes a start, an object of ${this.#startKeys.join(', ')} (or nothing, for the defaults), not ${kind(start)}`,
+      );
     }
+    const unknown = Object.keys(start).find((key) => !this.#startKeys.includes(key));
+    if (unknown !== undefined) {
+      throw new TypeError(`kelpo: a start has no "${unknown}": it takes ${this.#startKeys.join(', ')}`);
+    }
+    const phrases = start.phrases === undefined ? this.defaultPhrases : checkedPhrases(start.phrases);
     if (start.time !== undefined && (typeof start.time !== 'number' || !Number.isFinite(start.time))) {
-      throw new TypeError('kelpo: time must be a finite number of seconds');
+      throw new TypeError(`kelpo: time must be a finite number of seconds, not ${kind(start.time)}`);
     }
     const run = { phrases, time: start.time ?? Math.floor(Date.now() / 1000) };
-    for (const { name, initial } of this.settings) run[name] = settingText(start[name] ?? initial, name);
+    for (const { name, initial } of this.settings) {
+      run[name] = settingText(start[name] === undefined ? initial : start[name], name);
+    }
     const { ok, text, bytes } = this.#engine.run(run);
     if (ok) return { ok, text, bytes };
     const found = this.#warnings.find(([warning]) => warning === text);

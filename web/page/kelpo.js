@@ -85,9 +85,13 @@ function showOffender(warning) {
   (index >= 0 ? ui.settings[index] : ui.list).scrollIntoView({ block: 'center' });
 }
 
+// A start the engine's memory cannot hold throws before the engine sees it:
+// it was never made, so the history (and a link) leaves it out.
+const OUT_OF_MEMORY = 'メモリが足りないため、ダイブできませんでした。語句や設定を短くしてください。';
+
 function runStart(start) {
-  state.starts.push(start);
   const result = state.engine.run(start);
+  state.starts.push(start);
   if (result.ok) {
     state.shown = state.starts.length;
     show({ text: result.text, bytes: result.bytes, time: start.time });
@@ -96,7 +100,14 @@ function runStart(start) {
 }
 
 ui.start.addEventListener('click', () => {
-  const result = runStart({ time: calendarTime(), ...settingTexts(), phrases: [...state.phrases] });
+  let result;
+  try {
+    result = runStart({ time: calendarTime(), ...settingTexts(), phrases: [...state.phrases] });
+  } catch (error) {
+    if (!(error instanceof RangeError)) throw error;
+    warn(OUT_OF_MEMORY);
+    return;
+  }
   if (!result.ok) {
     showOffender(result.text);
     warn(result.text); // nothing else changes
@@ -130,7 +141,16 @@ async function openLink(fragment) {
   }
   let last = null;
   for (let i = 0; i < starts.length; ++i) {
-    last = runStart(starts[i]);
+    try {
+      last = runStart(starts[i]);
+    } catch (error) {
+      // Every later start depends on this one: the replay ends here.
+      if (!(error instanceof RangeError)) throw error;
+      ui.status.textContent = '';
+      warn('メモリが足りないため、このリンクのダイブを最後まで再現できませんでした。');
+      if (state.dive) await updateShare();
+      return;
+    }
     // A long history: let the page breathe and say how far it got.
     if (i % 50 === 49) {
       ui.status.textContent = `リンクのダイブを再現しています… ${i + 1} / ${starts.length}`;
