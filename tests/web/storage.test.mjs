@@ -5,7 +5,6 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { encodeHistory } from '../../web/page/history.js';
-import { engine } from './browser.mjs';
 import { download, openPage, read, replay, setClock, start, useBrowserAndServer } from './support.mjs';
 import { OLD_FORMS } from './old-form.mjs';
 
@@ -217,25 +216,33 @@ describe('the form in storage', () => {
     await context.close();
   });
 
-  test(
-    "a link's list far past the engine's limit is taken up whole",
-    { skip: engine === 'webkit' && 'WebKit takes minutes to lay out a list this long' },
-    async () => {
-      // More items than one call takes arguments; the start itself is refused.
-      const phrases = Array.from({ length: 300000 }, (_, i) => String(i % 10));
-      const link =
-        session.server.url +
-        '#' +
-        (await encodeHistory([{ time: 10, width: '60', height: '14', breakage: '3', phrases }]));
-      const context = await contextWith({ [KEY]: formOf(['60', '14', '3'], ['自分の']) });
-      const { page, errors } = await openPage(session.browser, link, { context, seconds: 30 });
-      // Pressed from the page: the list takes seconds to build, longer than a driver's click waits.
-      await page.evaluate(() => document.querySelector('#take-link-form').click());
-      assert.equal(await page.evaluate(() => document.querySelectorAll('#phrases li').length), phrases.length);
-      assert.deepEqual(errors(), []);
-      await context.close();
-    },
-  );
+  test("a link's list far past the engine's limit is taken up whole", async () => {
+    // More items than one call takes arguments; the start itself is refused.
+    const phrases = Array.from({ length: 300000 }, (_, i) => String(i % 10));
+    const link =
+      session.server.url +
+      '#' +
+      (await encodeHistory([{ time: 10, width: '60', height: '14', breakage: '3', phrases }]));
+    const context = await contextWith({ [KEY]: formOf(['60', '14', '3'], ['自分の']) });
+    const { page, errors } = await openPage(session.browser, link, { context, seconds: 30 });
+    // Pressed from the page: the list takes seconds to build, longer than a driver's click waits.
+    await page.evaluate(() => document.querySelector('#take-link-form').click());
+    // All of it: the last phrase one End away, every option telling how
+    // many there are (once the start's warning is closed).
+    assert.notEqual(await read.warning(page), null);
+    await page.click('#warning-ok');
+    await page.focus('#phrases');
+    await page.keyboard.press('End');
+    assert.deepEqual(
+      await page.$eval('#phrases', (list) => {
+        const last = document.getElementById(list.getAttribute('aria-activedescendant'));
+        return [last.textContent, last.getAttribute('aria-posinset'), last.getAttribute('aria-setsize')];
+      }),
+      [phrases.at(-1), String(phrases.length), String(phrases.length)],
+    );
+    assert.deepEqual(await errors(), []);
+    await context.close();
+  });
 
   test("a link's list and settings can be taken up, and the visitor's own brought back", async () => {
     const own = formOf(['77', '22', '1'], ['自分の', 'リスト']);

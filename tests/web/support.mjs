@@ -113,7 +113,16 @@ export async function setClock(page, seconds) {
 }
 
 export const read = {
-  phrases: (page) => page.$$eval('#phrases li', (items) => items.map((li) => li.textContent)),
+  // Only the rows around the view are in the document: a list read whole
+  // must have all of them there.
+  phrases: async (page) => {
+    const [texts, size] = await page.$$eval('#phrases li', (items) => [
+      items.map((li) => li.textContent),
+      Number(items[0]?.getAttribute('aria-setsize') ?? 0),
+    ]);
+    assert.equal(texts.length, size, 'the whole list in the document');
+    return texts;
+  },
   output: (page) => page.value('#output'),
   input: (page) => page.value('#phrase-input'),
   settings: (page) => page.$$eval('#width, #height, #breakage', (boxes) => boxes.map((b) => b.value)),
