@@ -359,6 +359,12 @@ describe('the dialog on the page', () => {
       await rows();
       await scrollTo(0);
       assert.equal((await rows()).options[0][1], selected);
+      // Scrolled to its end, the list made short at once shows all of it.
+      await scrollTo(10000000);
+      await page.click('#defaults');
+      phrases = DEFAULT_PHRASES;
+      assert.deepEqual(await page.$$eval('#phrases li', (items) => items.map((li) => li.textContent)), phrases);
+      await rows();
       await page.click('#clear');
       phrases = [];
       assert.deepEqual(await read.phrases(page), []);

@@ -9,7 +9,17 @@ import { describe, test } from 'node:test';
 
 import { encodeHistory } from '../../web/page/history.js';
 import { can } from './browser.mjs';
-import { download, kelpoDive, openPage, read, replay, setClock, start, useBrowserAndServer } from './support.mjs';
+import {
+  download,
+  fillStorage,
+  kelpoDive,
+  openPage,
+  read,
+  replay,
+  setClock,
+  start,
+  useBrowserAndServer,
+} from './support.mjs';
 import { OLD_FORMS } from './old-form.mjs';
 
 const session = useBrowserAndServer();
@@ -53,25 +63,6 @@ async function add(page, phrase) {
   await page.press('#phrase-input', 'Enter');
 }
 
-// Fills the origin's storage under the keys PREFIX + N (N from `from` on),
-// each item halved in turn until not one more character fits; the keys.
-const fillStorage = (page, prefix, from = 0) =>
-  page.evaluate(
-    ([p, n]) => {
-      const keys = [];
-      for (let size = 1 << 20; size >= 1;) {
-        try {
-          localStorage.setItem(p + n, 'x'.repeat(size));
-          keys.push(p + n);
-          n += 1;
-        } catch {
-          size >>= 1;
-        }
-      }
-      return keys;
-    },
-    [prefix, from],
-  );
 const storedKeys = (page) =>
   page.evaluate(() => Array.from({ length: localStorage.length }, (_, i) => localStorage.key(i)).sort());
 

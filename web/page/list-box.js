@@ -77,8 +77,12 @@ function placeRows(first, end, refresh) {
 // show is written again.
 function draw(refresh = false) {
   const n = state.phrases.length;
-  const height = view.measured ? 0 : (ui.list.firstElementChild?.offsetHeight ?? 0);
+  // (Unrounded: over a long list a fraction of a pixel a row adds up.)
+  const height = view.measured ? 0 : (ui.list.firstElementChild?.getBoundingClientRect().height ?? 0);
   if (height > 0) Object.assign(view, { row: height, measured: true });
+  // A list made shorter scrolls back as far as its new end, as the browser
+  // will once it lays it out.
+  view.top = Math.min(view.top, Math.max(0, n * view.row - view.height));
   const a = Math.floor(view.top / view.row);
   const b = Math.ceil((view.top + view.height) / view.row);
   const covered = shown.first <= Math.max(0, a - OVERSCAN / 2) && shown.end >= Math.min(n, b + OVERSCAN / 2);
