@@ -263,6 +263,8 @@ describe('the form in storage', () => {
       assert.deepEqual(await read.phrases(page), ['一つ目', ...defaults]);
       assert.equal(await page.visible('#notice-unsaved'), true);
       assert.match(await page.text('#notice-unsaved'), /いっぱいで、リストと設定を保存できていません/);
+      // The page's own copies that take the room are named.
+      if (prefix.startsWith('kelpo.')) assert.match(await page.text('#notice-unsaved'), /kelpo\.form\.unreadable\.2、/);
       assert.equal(await stored(page), null);
       await checkListFile(page, ['一つ目', ...defaults], 1000);
       // Each change tries again.
@@ -300,6 +302,21 @@ describe('the form in storage', () => {
     assert.equal(await page.visible('#notice-unsaved'), false);
     await page.reload();
     assert.deepEqual((await read.phrases(page)).slice(0, 2), ['もう一つ', '新しい']);
+    await context.close();
+  });
+
+  test('room made in another tab stores the form not stored yet, with no change here', async () => {
+    const context = await session.browser.newContext();
+    const { page } = await openPage(session.browser, session.server.url, { context });
+    const keys = await fillStorage(page, 'other.');
+    await add(page, 'ここ');
+    assert.equal(await page.visible('#notice-unsaved'), true);
+    const other = await context.newPage();
+    await other.goto(session.server.url + 'icon-192.png', { ready: false });
+    await other.evaluate((key) => localStorage.removeItem(key), keys[0]);
+    await page.waitFor(() => document.getElementById('notice-unsaved').hidden);
+    assert.equal(JSON.parse(await stored(page)).phrases[0], 'ここ');
+    assert.match(await page.text('#status'), /保存しました/);
     await context.close();
   });
 

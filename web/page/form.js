@@ -299,7 +299,9 @@ ui.defaults.addEventListener('click', () => {
 
 // A line above the form; empty text hides it.
 function notify(line, text) {
-  line.querySelector('span').textContent = text;
+  // The same line again is not read out again.
+  const span = line.querySelector('span');
+  if (span.textContent !== text) span.textContent = text;
   line.hidden = text === '';
 }
 
