@@ -186,12 +186,17 @@ console.log(
 // ---- opening a stored list of twice as many, against the defaults
 const stored = await openWith(phrasesOf(PHRASES * 2));
 const storedOpen = median(await openTimes(stored.page));
+const storedActions = await actions(stored.page, TIMES);
 await stored.page.evaluate(() => localStorage.clear());
 const defaultOpen = median(await openTimes(stored.page));
 await stored.context.close();
 console.log(
   `opening with ${(PHRASES * 2).toLocaleString('en')} stored phrases, median of ${LOADS} loads: ${fmt(storedOpen)}, ` +
-    `with the ten defaults ${fmt(defaultOpen)}: ratio ${(storedOpen / defaultOpen).toFixed(2)}`,
+    `with the ten defaults ${fmt(defaultOpen)}: ratio ${(storedOpen / defaultOpen).toFixed(2)}; there ` +
+    Object.entries(storedActions)
+      .filter(([name]) => /Enter|double/.test(name))
+      .map(([name, ms]) => `${name} ${fmt(median(ms))}`)
+      .join(', '),
 );
 
 server.close();
