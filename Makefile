@@ -249,6 +249,7 @@ test-web-webkit: $(call shared-builds,native web-build $(WEB_NPM)) deps-web-webk
 bench-web: native web-build deps-web-test tests/web/node_modules/.package-lock.json
 	KELPO_WEB_DIR=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/cli/kelpo-dive \
 	  node tests/web/bench-web.mjs
+	KELPO_WEB_DIR=$(abspath $(WEB)) node tests/web/bench-list.mjs
 
 # Google Benchmark natively, then the same worst-case ratio from the native
 # build and from the Windows build under Wine, each timed side by side.

@@ -257,6 +257,122 @@ describe('the dialog on the page', () => {
     });
   }
 
+  // Only the rows around the view are in the document: every row there is
+  // its phrase at its place, wherever the list was scrolled or changed.
+  for (const viewport of [
+    { width: 360, height: 740 },
+    { width: 1280, height: 900 },
+  ]) {
+    test(`a long list scrolls, moves by keys, takes items back and says where it is, ${viewport.width} px`, async () => {
+      const { context, page, errors } = await fresh({ viewport });
+      let phrases = Array.from({ length: 5000 }, (_, i) => `行${i}`);
+      await loadPhrases(page, phrases);
+      // The rows in the document, each checked against the list; the
+      // selected one's text, and whether it is in the list box's view.
+      const rows = async () => {
+        const shown = await page.evaluate(() => {
+          const list = document.getElementById('phrases');
+          const box = list.getBoundingClientRect();
+          const options = [...list.querySelectorAll('li[role="option"]')];
+          const current = document.getElementById(list.getAttribute('aria-activedescendant') ?? '');
+          const r = current?.getBoundingClientRect();
+          return {
+            options: options.map((li) => [
+              li.id,
+              li.textContent,
+              li.getAttribute('aria-posinset'),
+              li.getAttribute('aria-setsize'),
+              li.getAttribute('aria-selected'),
+              li.offsetTop,
+            ]),
+            current: current && [current.textContent, current.getAttribute('aria-selected')],
+            inView: Boolean(r && r.top >= box.top && r.bottom <= box.bottom),
+            height: options[0]?.offsetHeight,
+            scrollHeight: list.scrollHeight,
+          };
+        });
+        let last = -Infinity;
+        for (const [id, text, at, size, , top] of shown.options) {
+          const i = Number(at) - 1;
+          assert.deepEqual([id, text, size], [`phrase-${i}`, phrases[i], String(phrases.length)]);
+          assert.ok(i > last, "in the list's order");
+          assert.equal(top, 2 + i * shown.height, `${text} at its place`);
+          last = i;
+        }
+        assert.ok(shown.options.length < 1000, `${shown.options.length} rows in the document`);
+        assert.ok(shown.scrollHeight >= phrases.length * shown.height, 'as tall as the whole list');
+        assert.equal(shown.options.filter((o) => o[4] === 'true').length, shown.current ? 1 : 0);
+        return shown;
+      };
+      const scrollTo = async (top) => {
+        await page.$eval('#phrases', (list, y) => (list.scrollTop = y), top);
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+      };
+      await rows();
+
+      await page.focus('#phrases');
+      await page.keyboard.press('End');
+      assert.deepEqual((await rows()).current, ['行4999', 'true']);
+      assert.equal((await rows()).inView, true);
+      for (const [key, text] of [
+        ['ArrowUp', '行4998'],
+        ['PageUp', '行4988'],
+        ['Home', '行0'],
+        ['PageDown', '行10'],
+        ['ArrowDown', '行11'],
+      ]) {
+        await page.keyboard.press(key);
+        const shown = await rows();
+        assert.deepEqual([shown.current, shown.inView], [[text, 'true'], true], key);
+      }
+
+      // Scrolled far from the selection, the selected row is still there to be named.
+      await scrollTo(100000);
+      assert.deepEqual((await rows()).current, ['行11', 'true']);
+      const middle = await page.$eval('#phrases', (list) => {
+        const r = list.getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+      });
+      const under = () =>
+        page.evaluate(({ x, y }) => document.elementFromPoint(x, y).closest('li').textContent, middle);
+      const first = await under();
+      assert.ok(Number(first.slice(1)) > 2000, first);
+      await page.mouse.dblclick(middle.x, middle.y);
+      assert.equal(await read.input(page), first);
+      phrases = phrases.filter((p) => p !== first);
+      assert.equal(await under(), `行${Number(first.slice(1)) + 1}`);
+      await rows();
+      // Enter on the selected row far above the view takes it back.
+      await page.mouse.click(middle.x, middle.y);
+      await scrollTo(0);
+      await scrollTo(100000);
+      const selected = (await rows()).current[0];
+      await page.keyboard.press('Enter');
+      assert.equal(await read.input(page), selected);
+      phrases = phrases.filter((p) => p !== selected);
+      await rows();
+      // An addition goes on top, wherever the list was scrolled.
+      await page.keyboard.press('Enter');
+      phrases = [selected, ...phrases];
+      assert.notEqual(await read.warning(page), null, 'too many phrases');
+      await page.click('#warning-ok');
+      await rows();
+      await scrollTo(0);
+      assert.equal((await rows()).options[0][1], selected);
+      // Scrolled to its end, the list made short at once shows all of it.
+      await scrollTo(10000000);
+      await page.click('#defaults');
+      phrases = DEFAULT_PHRASES;
+      assert.deepEqual(await page.$$eval('#phrases li', (items) => items.map((li) => li.textContent)), phrases);
+      await rows();
+      await page.click('#clear');
+      phrases = [];
+      assert.deepEqual(await read.phrases(page), []);
+      assert.deepEqual(await errors(), []);
+      await context.close();
+    });
+  }
+
   test('クリア empties the list, the input and the output and keeps the settings', async () => {
     const { context, page } = await fresh();
     await setSettings(page, ['70', '20', '5']);

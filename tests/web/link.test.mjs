@@ -13,6 +13,7 @@ import {
   diveTool,
   download,
   engineWarning,
+  fillStorage,
   loadPhrases,
   openPage,
   read,
@@ -246,6 +247,43 @@ describe('the link and the command line', () => {
       assert.equal(await start(page), null);
       await context.close();
     }
+  });
+
+  test("a link's long list taken up on a full storage stays on the page, and the visitor's own comes back from it", async () => {
+    const phrases = Array.from({ length: 100000 }, (_, i) => `リンク${i}`);
+    const link =
+      session.server.url +
+      '#' +
+      (await encodeHistory([{ time: 10, width: '60', height: '14', breakage: '3', phrases }]));
+    const { context, page } = await openPage(session.browser, session.server.url, { seconds: 20 });
+    await page.fill('#phrase-input', '自分の');
+    await page.press('#phrase-input', 'Enter');
+    const own = await read.phrases(page);
+    await fillStorage(page, 'other.');
+    const tab = await context.newPage();
+    await tab.goto(link);
+    // Its start had too many phrases: that warning first.
+    assert.notEqual(await read.warning(tab), null);
+    await tab.click('#warning-ok');
+    await tab.click('#take-link-form');
+    assert.equal(await tab.visible('#notice-unsaved'), true);
+    // The visitor's own form, with no room in storage, is kept by the page.
+    assert.equal(await tab.visible('#notice-own'), true);
+    await tab.focus('#phrases');
+    await tab.keyboard.press('End');
+    assert.equal(
+      await tab.$eval(
+        '#phrases',
+        (list) => document.getElementById(list.getAttribute('aria-activedescendant')).textContent,
+      ),
+      phrases.at(-1),
+    );
+    await tab.click('#bring-own-back');
+    assert.deepEqual(await read.phrases(tab), own);
+    assert.equal(await tab.visible('#notice-unsaved'), false);
+    await tab.reload();
+    assert.deepEqual(await read.phrases(tab), own);
+    await context.close();
   });
 
   test('a reload keeps the list and the settings; the defaults action brings the defaults back', async () => {

@@ -2,11 +2,24 @@
 // unread, two tabs keep each other's phrases, and a link's list and settings
 // can be taken up and the visitor's own brought back.
 import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import { encodeHistory } from '../../web/page/history.js';
-import { engine } from './browser.mjs';
-import { download, openPage, read, replay, setClock, start, useBrowserAndServer } from './support.mjs';
+import { can } from './browser.mjs';
+import {
+  download,
+  fillStorage,
+  kelpoDive,
+  openPage,
+  read,
+  replay,
+  setClock,
+  start,
+  useBrowserAndServer,
+} from './support.mjs';
 import { OLD_FORMS } from './old-form.mjs';
 
 const session = useBrowserAndServer();
@@ -48,6 +61,24 @@ const hear = (page, fn, arg) => page.waitFor(`(a) => window.kelpoTestHeard.some(
 async function add(page, phrase) {
   await page.fill('#phrase-input', phrase);
   await page.press('#phrase-input', 'Enter');
+}
+
+const storedKeys = (page) =>
+  page.evaluate(() => Array.from({ length: localStorage.length }, (_, i) => localStorage.key(i)).sort());
+
+// The list saved as a file (the notice's button): one phrase a line, as
+// kelpo-dive --phrases reads it, which dives from it what the page dives.
+async function checkListFile(page, phrases, seconds) {
+  const file = await download(page, '#save-list');
+  assert.equal(file.name, 'kelpo-phrases.txt');
+  assert.equal(file.bytes.toString('utf8'), phrases.map((p) => p + '\r\n').join(''));
+  const folder = mkdtempSync(join(tmpdir(), 'kelpo-list-'));
+  writeFileSync(join(folder, 'list.txt'), file.bytes);
+  assert.equal(await start(page), null);
+  const dive = kelpoDive(['--seed', String(seconds), '--phrases', join(folder, 'list.txt')], { encoding: 'utf-8' });
+  rmSync(folder, { recursive: true });
+  assert.equal(dive.status, 0, dive.err.toString());
+  assert.deepEqual((await download(page, '#save-utf8')).bytes, dive.out);
 }
 
 describe('the form in storage', () => {
@@ -217,25 +248,127 @@ describe('the form in storage', () => {
     await context.close();
   });
 
+  // Full storage loses nothing typed: the page keeps it, says it is not
+  // stored and why, offers it as a file, and stores it at the first change
+  // after there is room again, leaving what fills the storage alone.
+  for (const { what, prefix, from } of [
+    { what: "the origin's other data", prefix: 'other.', from: 0 },
+    { what: "the page's own copies set aside", prefix: 'kelpo.form.unreadable.', from: 2 },
+  ]) {
+    test(`a phrase added while ${what} fill the storage is kept, told, offered as a file and stored once there is room`, async () => {
+      const { context, page } = await openPage(session.browser, session.server.url, { seconds: 1000 });
+      const defaults = await read.phrases(page);
+      const keys = await fillStorage(page, prefix, from);
+      await add(page, '一つ目');
+      assert.deepEqual(await read.phrases(page), ['一つ目', ...defaults]);
+      assert.equal(await page.visible('#notice-unsaved'), true);
+      assert.match(await page.text('#notice-unsaved'), /いっぱいで、リストと設定を保存できていません/);
+      // The page's own copies that take the room are named.
+      if (prefix.startsWith('kelpo.')) assert.match(await page.text('#notice-unsaved'), /kelpo\.form\.unreadable\.2、/);
+      assert.equal(await stored(page), null);
+      await checkListFile(page, ['一つ目', ...defaults], 1000);
+      // Each change tries again.
+      await add(page, '');
+      assert.equal(await page.visible('#notice-unsaved'), true);
+      await page.evaluate((key) => localStorage.removeItem(key), keys[0]);
+      await add(page, '三つ目');
+      assert.equal(await page.visible('#notice-unsaved'), false);
+      assert.match(await page.text('#status'), /保存しました/);
+      const listed = ['三つ目', '', '一つ目', ...defaults];
+      assert.deepEqual(JSON.parse(await stored(page)).phrases, listed);
+      assert.deepEqual(await storedKeys(page), [...keys.slice(1), KEY].sort());
+      await page.reload();
+      assert.deepEqual(await read.phrases(page), listed);
+      assert.equal(await page.visible('#notice-unsaved'), false);
+      await context.close();
+    });
+  }
+
+  test('unreadable stored data with no room to set it aside is saved over by nothing until there is room', async () => {
+    const unreadable = formOf(['60', '14', '3'], ['後の版']).replace('"version":2', '"version":9');
+    const context = await contextWith({ [KEY]: unreadable });
+    const tab = await context.newPage();
+    await tab.goto(session.server.url + 'icon-192.png', { ready: false });
+    const keys = await fillStorage(tab, 'other.');
+    const { page } = await openPage(session.browser, session.server.url, { context });
+    assert.match(await page.text('#notice-storage'), /別に残す場所もないので初期設定で開きました/);
+    await add(page, '新しい');
+    assert.equal(await stored(page), unreadable);
+    assert.equal(await page.visible('#notice-unsaved'), true);
+    await page.evaluate((key) => localStorage.removeItem(key), keys[0]);
+    await add(page, 'もう一つ');
+    assert.equal(await stored(page, 'kelpo.form.unreadable'), unreadable);
+    assert.match(await page.text('#notice-storage'), /kelpo\.form\.unreadable に残してあります/);
+    assert.equal(await page.visible('#notice-unsaved'), false);
+    await page.reload();
+    assert.deepEqual((await read.phrases(page)).slice(0, 2), ['もう一つ', '新しい']);
+    await context.close();
+  });
+
+  test('room made in another tab stores the form not stored yet, with no change here', async () => {
+    const context = await session.browser.newContext();
+    const { page } = await openPage(session.browser, session.server.url, { context });
+    const keys = await fillStorage(page, 'other.');
+    await add(page, 'ここ');
+    assert.equal(await page.visible('#notice-unsaved'), true);
+    const other = await context.newPage();
+    await other.goto(session.server.url + 'icon-192.png', { ready: false });
+    await other.evaluate((key) => localStorage.removeItem(key), keys[0]);
+    await page.waitFor(() => document.getElementById('notice-unsaved').hidden);
+    assert.equal(JSON.parse(await stored(page)).phrases[0], 'ここ');
+    assert.match(await page.text('#status'), /保存しました/);
+    await context.close();
+  });
+
   test(
-    "a link's list far past the engine's limit is taken up whole",
-    { skip: engine === 'webkit' && 'WebKit takes minutes to lay out a list this long' },
+    'where storage is off the page says nothing is kept and offers the list as a file',
+    { skip: !can.scriptsFirst && "the driver runs no script before the page's own" },
     async () => {
-      // More items than one call takes arguments; the start itself is refused.
-      const phrases = Array.from({ length: 300000 }, (_, i) => String(i % 10));
-      const link =
-        session.server.url +
-        '#' +
-        (await encodeHistory([{ time: 10, width: '60', height: '14', breakage: '3', phrases }]));
-      const context = await contextWith({ [KEY]: formOf(['60', '14', '3'], ['自分の']) });
-      const { page, errors } = await openPage(session.browser, link, { context, seconds: 30 });
-      // Pressed from the page: the list takes seconds to build, longer than a driver's click waits.
-      await page.evaluate(() => document.querySelector('#take-link-form').click());
-      assert.equal(await page.evaluate(() => document.querySelectorAll('#phrases li').length), phrases.length);
-      assert.deepEqual(errors(), []);
+      const context = await session.browser.newContext();
+      await context.addInitScript(() =>
+        Object.defineProperty(window, 'localStorage', {
+          get: () => {
+            throw new DOMException('storage is off', 'SecurityError');
+          },
+        }),
+      );
+      const { page } = await openPage(session.browser, session.server.url, { context, seconds: 1000 });
+      const defaults = await read.phrases(page);
+      await add(page, 'ここだけ');
+      assert.equal(await page.visible('#notice-unsaved'), true);
+      assert.match(await page.text('#notice-unsaved'), /ストレージが使えないので/);
+      await checkListFile(page, ['ここだけ', ...defaults], 1000);
       await context.close();
     },
   );
+
+  test("a link's list far past the engine's limit is taken up whole", async () => {
+    // More items than one call takes arguments; the start itself is refused.
+    const phrases = Array.from({ length: 300000 }, (_, i) => String(i % 10));
+    const link =
+      session.server.url +
+      '#' +
+      (await encodeHistory([{ time: 10, width: '60', height: '14', breakage: '3', phrases }]));
+    const context = await contextWith({ [KEY]: formOf(['60', '14', '3'], ['自分の']) });
+    const { page, errors } = await openPage(session.browser, link, { context, seconds: 30 });
+    // Pressed from the page: the list takes seconds to build, longer than a driver's click waits.
+    await page.evaluate(() => document.querySelector('#take-link-form').click());
+    // All of it: the last phrase one End away, every option telling how
+    // many there are (once the start's warning is closed).
+    assert.notEqual(await read.warning(page), null);
+    await page.click('#warning-ok');
+    await page.focus('#phrases');
+    await page.keyboard.press('End');
+    assert.deepEqual(
+      await page.$eval('#phrases', (list) => {
+        const last = document.getElementById(list.getAttribute('aria-activedescendant'));
+        return [last.textContent, last.getAttribute('aria-posinset'), last.getAttribute('aria-setsize')];
+      }),
+      [phrases.at(-1), String(phrases.length), String(phrases.length)],
+    );
+    assert.deepEqual(await errors(), []);
+    await context.close();
+  });
 
   test("a link's list and settings can be taken up, and the visitor's own brought back", async () => {
     const own = formOf(['77', '22', '1'], ['自分の', 'リスト']);

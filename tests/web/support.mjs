@@ -113,7 +113,16 @@ export async function setClock(page, seconds) {
 }
 
 export const read = {
-  phrases: (page) => page.$$eval('#phrases li', (items) => items.map((li) => li.textContent)),
+  // Only the rows around the view are in the document: a list read whole
+  // must have all of them there.
+  phrases: async (page) => {
+    const [texts, size] = await page.$$eval('#phrases li', (items) => [
+      items.map((li) => li.textContent),
+      Number(items[0]?.getAttribute('aria-setsize') ?? 0),
+    ]);
+    assert.equal(texts.length, size, 'the whole list in the document');
+    return texts;
+  },
   output: (page) => page.value('#output'),
   input: (page) => page.value('#phrase-input'),
   settings: (page) => page.$$eval('#width, #height, #breakage', (boxes) => boxes.map((b) => b.value)),
@@ -163,6 +172,25 @@ export async function loadPhrases(page, phrases) {
   await page.reload();
 }
 
+// Fills the origin's storage under the keys PREFIX + N (N from `from` on),
+// each item halved in turn until not one more character fits; the keys.
+export const fillStorage = (page, prefix, from = 0) =>
+  page.evaluate(
+    ([p, n]) => {
+      const keys = [];
+      for (let size = 1 << 20; size >= 1;) {
+        try {
+          localStorage.setItem(p + n, 'x'.repeat(size));
+          keys.push(p + n);
+          n += 1;
+        } catch {
+          size >>= 1;
+        }
+      }
+      return keys;
+    },
+    [prefix, from],
+  );
 // Waits until the link and the command line are those of the dive on show.
 export async function shareReady(page) {
   await page.waitForSelector('#share:not([hidden]):not([aria-busy])');

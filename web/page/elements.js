@@ -33,6 +33,8 @@ export const ui = {
   warningText: $('warning-text'),
   warningOk: $('warning-ok'),
   noticeStorage: $('notice-storage'),
+  noticeUnsaved: $('notice-unsaved'),
+  saveList: $('save-list'),
   noticeLink: $('notice-link'),
   takeLinkForm: $('take-link-form'),
   noticeOwn: $('notice-own'),

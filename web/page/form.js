@@ -41,7 +41,7 @@ export const settingTexts = () => Object.fromEntries(state.rules.map((rule, i) =
 const OWN_KEY = 'kelpo.form.own';
 const UNREADABLE_KEY = 'kelpo.form.unreadable';
 
-// Storage may be off or full: the page works on without it.
+// Storage may be off or full: the page works on without it, and says so.
 function readStored(key) {
   try {
     return localStorage.getItem(key);
@@ -49,11 +49,14 @@ function readStored(key) {
     return null;
   }
 }
+// Why the last write that failed did: 'full' or 'off'.
+let refusal = null;
 function writeStored(key, value) {
   try {
     localStorage.setItem(key, value);
     return true;
-  } catch {
+  } catch (error) {
+    refusal = error instanceof DOMException && error.name === 'QuotaExceededError' ? 'full' : 'off';
     return false;
   }
 }
@@ -117,12 +120,58 @@ const formText = () =>
     phrases: state.phrases,
   });
 
-// Every change of the form comes here (or to fillForm).
+// Every change of the form comes here (or to fillForm). One that cannot be
+// stored stays on the page, the visitor told, and the next change tries again.
 export function saveForm() {
   hush('form');
-  if (!state.storing) return;
+  if (!state.storing && state.aside) setAside(state.aside.text, state.aside.done);
+  // (All the keys for set-aside data taken counts as full.)
+  if (!state.storing) return unsaved(refusal ?? 'full');
   const text = formText();
-  if (writeStored(STORAGE_KEY, text)) state.stored = text;
+  if (!writeStored(STORAGE_KEY, text)) return unsaved(refusal);
+  state.stored = text;
+  if (state.unsaved) {
+    unsaved(null);
+    say('ストレージに空きができたので、リストと設定を保存しました。', 'form');
+  }
+}
+
+// The notice for a form not stored, and why; null: stored again.
+function unsaved(why) {
+  state.unsaved = why;
+  if (!why) return notify(ui.noticeUnsaved, '');
+  const lost = 'このまま閉じると、ここで入力したものは消えます。';
+  if (why === 'off') {
+    return notify(
+      ui.noticeUnsaved,
+      `このブラウザではローカルストレージが使えないので、リストと設定を保存できていません。${lost}リストはファイルに保存できます。`,
+    );
+  }
+  // The page's own copies may be what fills it.
+  const own = Array.from({ length: storageLength() }, (_, i) => storageKey(i))
+    .filter((key) => key !== null && key.startsWith(STORAGE_KEY + '.'))
+    .sort();
+  notify(
+    ui.noticeUnsaved,
+    `このブラウザのローカルストレージがいっぱいで、リストと設定を保存できていません。${lost}` +
+      'リストをファイルに保存するか、ストレージに空きを作ってください（次の変更で保存し直します）。' +
+      (own.length > 0 ? `このページが残したデータ（${own.join('、')}）も場所をとっています。` : ''),
+  );
+}
+
+function storageLength() {
+  try {
+    return localStorage.length;
+  } catch {
+    return 0;
+  }
+}
+function storageKey(i) {
+  try {
+    return localStorage.key(i);
+  } catch {
+    return null;
+  }
 }
 
 // Puts unreadable stored data under a key of its own (the first free one, or
@@ -156,11 +205,12 @@ export function loadForm() {
 function setAside(text, done) {
   const key = keepUnreadable(text);
   state.storing = key !== null;
+  state.aside = key === null ? { text, done } : null;
   notify(
     ui.noticeStorage,
     key !== null
       ? `保存されていたリストと設定が読めなかったので${done}。読めなかったデータはこのブラウザのローカルストレージの ${key} に残してあります。`
-      : `保存されていたリストと設定が読めず、別に残す場所もないので${done}。このページは何も保存しません。`,
+      : `保存されていたリストと設定が読めず、別に残す場所もないので${done}。残せるようになるまで、このページは何も保存しません。`,
   );
 }
 
@@ -236,6 +286,8 @@ function missing(list, other) {
 addEventListener('storage', (event) => {
   if (event.key === STORAGE_KEY) takeOtherTabsSave(event.oldValue, event.newValue);
   if (event.key === OWN_KEY) showOwnForm();
+  // Another tab made room: the form not stored yet is, now.
+  if (state.unsaved && event.key !== STORAGE_KEY && event.newValue === null) saveForm();
 });
 
 ui.defaults.addEventListener('click', () => {
@@ -247,7 +299,9 @@ ui.defaults.addEventListener('click', () => {
 
 // A line above the form; empty text hides it.
 function notify(line, text) {
-  line.querySelector('span').textContent = text;
+  // The same line again is not read out again.
+  const span = line.querySelector('span');
+  if (span.textContent !== text) span.textContent = text;
   line.hidden = text === '';
 }
 
@@ -290,12 +344,13 @@ export function showOwnForm() {
 
 ui.bringOwnBack.addEventListener('click', () => {
   const own = ownForm();
+  // Its room first: on a full storage the form it becomes may then fit.
+  dropStored(OWN_KEY);
+  state.own = null;
   if (own) {
     fillForm(own.settings, own.phrases);
     saveForm();
     say('自分のリストと設定に戻しました。', 'form');
   }
-  dropStored(OWN_KEY);
-  state.own = null;
   showOwnForm();
 });

@@ -13,6 +13,8 @@ export const state = {
   linkSerial: 0,
   stored: null, // the form's text as this tab last read or wrote it
   storing: true, // false while unreadable stored data could not be kept aside
+  aside: null, // {text, done}: that data, to be kept aside once there is room
+  unsaved: null, // why the form on show is not stored ('full', 'off'), while it is not
   linked: null, // the last start of the link opened, while its form is on offer
   own: null, // the visitor's own form, when storage could not keep it
 };

@@ -44,6 +44,8 @@ const KEYS = {
   ArrowDown: '\uE015',
   Home: '\uE011',
   End: '\uE010',
+  PageUp: '\uE00E',
+  PageDown: '\uE00F',
 };
 const keyValue = (name) => KEYS[name] ?? name;
 
