@@ -111,7 +111,7 @@ ui.start.addEventListener('click', () => {
 });
 
 ui.clear.addEventListener('click', () => {
-  changeWholeForm('クリア', () => {
+  changeWholeForm(ui.clear.textContent, () => {
     ui.input.value = '';
     clearOutput();
     state.phrases = [];

@@ -120,8 +120,9 @@ function restoreForm(form, left) {
   }
 }
 
-// A change of the whole form (クリア, the defaults, a link's form, the own
-// one back): `change` makes it; the form before and after it are kept.
+// A change of the whole form (the clear button, the defaults, a link's
+// form, the own one back): `change` makes it; the form before and after it
+// are kept.
 export function changeWholeForm(what, change) {
   recordSettings();
   const before = formNow();
