@@ -17,6 +17,7 @@ import { decodeHistory } from './history.js';
 import { keepOffline } from './offline.js';
 import { updateShare } from './link-box.js';
 import { installListBox, renderList } from './list-box.js';
+import { installListFile } from './list-file.js';
 import { clearOutput, show } from './output.js';
 import { state } from './state.js';
 import { changeWholeForm, installUndo, recordAddition, recordTakeBack } from './undo.js';
@@ -189,6 +190,7 @@ async function main() {
   state.texts = engine.texts();
   buildSettings(addOnEnter);
   installUndo(saveForm);
+  installListFile();
   for (const element of document.querySelectorAll('[data-text]')) {
     const text = state.texts[element.dataset.text];
     if (text === undefined) throw new Error(`no text "${element.dataset.text}"`);
