@@ -18,12 +18,17 @@ describe('beside the dive', () => {
     assert.equal(await status(page), 'コピーするダイブがありません。');
     assert.equal(await start(page), null);
     assert.equal(await status(page), '', 'a dive came');
-    // Each change of the dive: edited, cleared, a new one.
-    for (const change of [() => page.type('#output', 'x'), () => start(page), () => page.click('#clear')]) {
+    // Each change of the dive: edited, a new one, cleared (which says so itself).
+    const changes = [
+      [() => page.type('#output', 'x'), ''],
+      [() => start(page), ''],
+      [() => page.click('#clear'), 'リスト、入力欄、ダイブの欄を空にしました。'],
+    ];
+    for (const [change, line] of changes) {
       await page.click('#copy');
       await said(page);
       await change();
-      assert.equal(await status(page), '', String(change));
+      assert.equal(await status(page), line, String(change));
     }
     // A line about the form stays while only the dive changes, and goes
     // with the form's next change.

@@ -5,6 +5,7 @@ import { ui } from './elements.js';
 import { renderList } from './list-box.js';
 import { makeNumberBox } from './number-box.js';
 import { state } from './state.js';
+import { changeWholeForm, settingsTaken } from './undo.js';
 import { hush, say } from './warning.js';
 
 const STORAGE_KEY = 'kelpo.form';
@@ -224,6 +225,7 @@ export function fillForm(settings, phrases) {
   // The selection stays where the same item still is.
   state.selected = state.phrases[state.selected] === selected ? state.selected : -1;
   renderList();
+  settingsTaken();
 }
 
 // Another tab saved since this one last read or wrote: take its form first,
@@ -291,10 +293,12 @@ addEventListener('storage', (event) => {
 });
 
 ui.defaults.addEventListener('click', () => {
-  fillForm(state.defaults.settings.map(String), state.defaults.phrases);
-  ui.input.value = '';
+  changeWholeForm(ui.defaults.textContent, () => {
+    fillForm(state.defaults.settings.map(String), state.defaults.phrases);
+    ui.input.value = '';
+  });
   saveForm();
-  say('初期設定に戻しました。', 'form');
+  say('初期設定に戻しました。', 'form', { offerUndo: true });
 });
 
 // A line above the form; empty text hides it.
@@ -327,7 +331,7 @@ ui.takeLinkForm.addEventListener('click', () => {
   if (parseForm(readStored(OWN_KEY)) === null) {
     if (!writeStored(OWN_KEY, formText())) state.own = formText();
   }
-  fillForm(linkedSettings(state.linked), state.linked.phrases);
+  changeWholeForm(ui.takeLinkForm.textContent, () => fillForm(linkedSettings(state.linked), state.linked.phrases));
   saveForm();
   notify(ui.noticeLink, '');
   showOwnForm();
@@ -348,7 +352,7 @@ ui.bringOwnBack.addEventListener('click', () => {
   dropStored(OWN_KEY);
   state.own = null;
   if (own) {
-    fillForm(own.settings, own.phrases);
+    changeWholeForm(ui.bringOwnBack.textContent, () => fillForm(own.settings, own.phrases));
     saveForm();
     say('自分のリストと設定に戻しました。', 'form');
   }

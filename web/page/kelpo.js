@@ -17,15 +17,18 @@ import { decodeHistory } from './history.js';
 import { keepOffline } from './offline.js';
 import { updateShare } from './link-box.js';
 import { installListBox, renderList } from './list-box.js';
+import { installListFile } from './list-file.js';
 import { clearOutput, show } from './output.js';
 import { state } from './state.js';
-import { warn } from './warning.js';
+import { changeWholeForm, installUndo, recordAddition, recordTakeBack } from './undo.js';
+import { say, warn } from './warning.js';
 
 // Enter in the input box: the text goes on top and stays, selected.
 function addPhrase() {
   takeOtherTabsForm();
   state.phrases.unshift(ui.input.value);
   if (state.selected >= 0) state.selected += 1;
+  recordAddition(ui.input.value);
   renderList();
   // All of it selected, so typing replaces it; unlike select() this moves no focus.
   ui.input.setSelectionRange(0, ui.input.value.length);
@@ -42,6 +45,7 @@ function takeBack(index) {
   // Another tab changed the list under the pointer: only the same item goes.
   if (takeOtherTabsForm() && state.phrases[index] !== phrase) return;
   if (index < 0 || index >= state.phrases.length) return;
+  recordTakeBack(index, state.phrases[index], ui.input.value);
   ui.input.value = state.phrases[index];
   state.phrases.splice(index, 1);
   state.selected = -1;
@@ -119,13 +123,16 @@ ui.start.addEventListener('click', () => {
 });
 
 ui.clear.addEventListener('click', () => {
-  ui.input.value = '';
-  clearOutput();
-  state.phrases = [];
-  state.selected = -1;
+  changeWholeForm(ui.clear.textContent, () => {
+    ui.input.value = '';
+    clearOutput();
+    state.phrases = [];
+    state.selected = -1;
+  });
   renderList();
   saveForm();
   ui.share.hidden = true;
+  say('リスト、入力欄、ダイブの欄を空にしました。', 'form', { offerUndo: true });
 });
 
 ui.help.addEventListener('click', () => warn(state.texts['help-message']));
@@ -202,6 +209,8 @@ async function main() {
   // boxes' labels among them.
   state.texts = engine.texts();
   buildSettings(addOnEnter);
+  installUndo(saveForm);
+  installListFile();
   for (const element of document.querySelectorAll('[data-text]')) {
     const text = state.texts[element.dataset.text];
     if (text === undefined) throw new Error(`no text "${element.dataset.text}"`);

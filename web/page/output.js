@@ -113,7 +113,7 @@ export async function copyText(text) {
   }
 }
 
-function download(bytes, name, type = 'text/plain') {
+export function download(bytes, name, type = 'text/plain') {
   const url = URL.createObjectURL(new Blob([bytes], { type }));
   const a = document.createElement('a');
   a.href = url;

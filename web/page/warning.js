@@ -40,13 +40,16 @@ ui.warning.addEventListener('close', giveFocusBack);
 // takes its place.
 let statusAbout = null;
 
-export function say(message, about = 'dive') {
+// `offerUndo`: the line offers 「元に戻す」 for the change it speaks of.
+export function say(message, about = 'dive', { offerUndo = false } = {}) {
   ui.status.textContent = message;
+  ui.statusUndo.hidden = !offerUndo;
   statusAbout = about;
 }
 
 export function hush(about) {
   if (statusAbout !== about) return;
   ui.status.textContent = '';
+  ui.statusUndo.hidden = true;
   statusAbout = null;
 }
