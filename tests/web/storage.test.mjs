@@ -70,7 +70,7 @@ const storedKeys = (page) =>
 // kelpo-dive --phrases reads it, which dives from it what the page dives.
 async function checkListFile(page, phrases, seconds) {
   const file = await download(page, '#save-list');
-  assert.equal(file.name, 'kelpo-phrases.txt');
+  assert.equal(file.name, 'kelpo-list-utf8.txt');
   assert.equal(file.bytes.toString('utf8'), phrases.map((p) => p + '\r\n').join(''));
   const folder = mkdtempSync(join(tmpdir(), 'kelpo-list-'));
   writeFileSync(join(folder, 'list.txt'), file.bytes);

@@ -77,5 +77,7 @@ export function installListFile() {
   });
 
   ui.saveListUtf8.addEventListener('click', () => saveList('utf-8', 'utf8'));
+  // The notice's, where storage cannot keep the list.
+  ui.saveList.addEventListener('click', () => saveList('utf-8', 'utf8'));
   ui.saveListSjis.addEventListener('click', () => saveList('cp932', 'sjis'));
 }

@@ -148,13 +148,6 @@ ui.savePng.addEventListener('click', () => {
   download(picturePng(diveBytes(dive)), `${fileStem(dive)}.png`, 'image/png');
 });
 
-// The list, where storage cannot keep it: a file kelpo-dive --phrases reads,
-// UTF-8, a phrase a line, each ended by CR LF (so that a CR a phrase ends
-// with stays its own).
-ui.saveList.addEventListener('click', () => {
-  download(new TextEncoder().encode(state.phrases.map((p) => p + '\r\n').join('')), 'kelpo-phrases.txt');
-});
-
 ui.shareSheet.hidden = !hasShareSheet();
 ui.shareSheet.addEventListener('click', async () => {
   const dive = outputDive();
