@@ -106,8 +106,7 @@ export class Engine {
   }
 
   tooManyPhrasesWarning() {
-    this.wasm.kelpo_too_many_phrases();
-    return this.#text();
+    return this.warnings().tooManyPhrases;
   }
 
   // The code page 932 bytes of a text, and how they read back.
@@ -123,14 +122,16 @@ export class Engine {
     return this.#withTexts([bytes], ([b]) => this.#read(() => this.wasm.kelpo_from_cp932(b.pointer, b.size)));
   }
 
-  // The run's refusals that are not about one setting.
-  phraseWarnings() {
+  // The run's refusals, in the order it checks, under what each is about (a
+  // setting's name, or what about the phrases): {about: warning}.
+  warnings() {
     const w = this.wasm;
-    return {
-      noPhrases: this.#read(() => w.kelpo_no_phrases()),
-      tooManyPhrases: this.#read(() => w.kelpo_too_many_phrases()),
-      phraseTooLong: this.#read(() => w.kelpo_phrase_too_long()),
-    };
+    return Object.fromEntries(
+      Array.from({ length: w.kelpo_warning_count() }, (_, i) => [
+        this.#read(() => w.kelpo_warning_about(i)),
+        this.#read(() => w.kelpo_warning(i)),
+      ]),
+    );
   }
 
   // A fresh engine: run counter 0, settings at their initial values.
@@ -216,10 +217,7 @@ export class Diver {
     );
     this.maxPhrases = engine.maxPhrases;
     this.defaultPhrases = Object.freeze(engine.defaultPhrases());
-    this.#warnings = [
-      ...engine.settingRules().map((rule) => [rule.warning, rule.name]),
-      ...Object.entries(engine.phraseWarnings()).map(([about, warning]) => [warning, about]),
-    ];
+    this.#warnings = Object.entries(engine.warnings()).map(([about, warning]) => [warning, about]);
     Object.freeze(this);
   }
 
