@@ -144,8 +144,9 @@ export class Engine {
   }
 
   // One start, {time, phrases} and each setting's text under its rule's
-  // name: {ok, text, bytes}. With ok the text is the dive (bytes its code
-  // page 932 form), without it the warning to show.
+  // name (its initial value when absent): {ok, text, bytes}. With ok the
+  // text is the dive (bytes its code page 932 form), without it the warning
+  // to show.
   run(start) {
     const w = this.wasm;
     w.kelpo_clear_phrases();
@@ -155,9 +156,11 @@ export class Engine {
     for (let i = 0; i < given; ++i) {
       this.#withTexts([start.phrases[i]], ([p]) => w.kelpo_add_phrase(p.pointer, p.size));
     }
+    // A setting the start lacks runs at its initial value, as a diver's does.
     const texts = this.#rules.map((rule) => {
-      if (typeof start[rule.name] !== 'string') throw new TypeError(`a start without its ${rule.name}`);
-      return start[rule.name];
+      const text = start[rule.name] ?? String(rule.initial);
+      if (typeof text !== 'string') throw new TypeError(`a start's ${rule.name} is not a text`);
+      return text;
     });
     this.#withTexts(texts, (placed) => placed.forEach((t, i) => w.kelpo_set_setting(i, t.pointer, t.size)));
     const ok = w.kelpo_run(start.time >>> 0) === 1;
