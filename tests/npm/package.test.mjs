@@ -9,7 +9,7 @@ import { extname, join, normalize } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { chromium } from 'playwright-core';
 
-import { diveTool, installFromTarball, nativeDive, tools } from './support.mjs';
+import { diveTool, installFromTarball, nativeDive, root, tools } from './support.mjs';
 
 let installed;
 before(() => {
@@ -142,6 +142,16 @@ describe('the API from Node', () => {
       declared('RefusalReason'),
       'a case here for every warning of the engine, in its order',
     );
+  });
+
+  test('both read-mes name every reason a refusal can give', () => {
+    const readmes = {
+      'README.md': readFileSync(join(root, 'README.md'), 'utf8'),
+      'the package': readFileSync(join(installed.consumer, 'node_modules/kelpo/README.md'), 'utf8'),
+    };
+    for (const [which, text] of Object.entries(readmes)) {
+      for (const reason of declared('RefusalReason')) assert.ok(text.includes(`\`${reason}\``), `${which}: ${reason}`);
+    }
   });
 
   test("the types name every setting and warning of the engine's tables, and no other", () => {
