@@ -13,11 +13,18 @@ if (!out) {
 }
 const engine = await loadEngine(readFileSync(module));
 const rules = engine.settingRules();
-const union = (names) => names.map((name) => `'${name}'`).join(' | ');
+// A name as a string literal type; only plain names, which need no escapes.
+const literal = (name) => {
+  if (!/^[A-Za-z][A-Za-z0-9-]*$/.test(name)) throw new Error(`write-types.mjs: a name it cannot write: ${name}`);
+  return `'${name}'`;
+};
+const union = (names) => names.map(literal).join(' | ');
+// A field's name bare where it is an identifier (a setting's name may hold "-").
+const field = (name) => (/^[A-Za-z_$][A-Za-z0-9_$]*$/.test(name) ? name : literal(name));
 const fields = rules.map(({ name, minimum, maximum, initial }) =>
   [
     `  /** Its box's text as the dialog reads it, or a number: ${minimum} to ${maximum}; ${initial} when absent. */`,
-    `  ${name}?: string | number;`,
+    `  ${field(name)}?: string | number;`,
   ].join('\n'),
 );
 const values = {

@@ -172,7 +172,7 @@ describe('the API from Node', () => {
     assert.deepEqual(declared('RefusalReason'), tables.warnings);
     const types = readFileSync(join(installed.consumer, 'node_modules/kelpo/kelpo.d.ts'), 'utf8');
     const start = types.match(/interface DiveStart \{([^}]*)\}/)[1];
-    const fields = [...start.matchAll(/^ {2}(\w+)\?:/gm)].map((m) => m[1]);
+    const fields = [...start.matchAll(/^ {2}'?([\w-]+)'?\?:/gm)].map((m) => m[1]);
     assert.deepEqual(fields, ['phrases', ...tables.settings, 'time']);
   });
 
