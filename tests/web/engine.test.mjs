@@ -157,3 +157,25 @@ test("the dialog's words and warnings are spelled once, in their header", async 
     }
   }
 });
+
+test("the module's tables answer an index outside them with nothing, and go on", async () => {
+  const engine = await loadEngine(readFileSync(join(webDir, 'kelpo.wasm')));
+  const w = engine.wasm;
+  const text = () =>
+    new TextDecoder().decode(new Uint8Array(w.memory.buffer, w.kelpo_result_data(), w.kelpo_result_size()));
+  const tables = [
+    [w.kelpo_setting_count(), [w.kelpo_setting_name, w.kelpo_setting_warning]],
+    [w.kelpo_text_count(), [w.kelpo_text_name, w.kelpo_text]],
+    [w.kelpo_warning_count(), [w.kelpo_warning_about, w.kelpo_warning]],
+  ];
+  for (const [count, calls] of tables) {
+    for (const index of [-1, count, 2 ** 31 - 1, -(2 ** 31)]) {
+      for (const call of calls) {
+        assert.equal(call(index), 0, `${call.name}(${index})`);
+        assert.equal(text(), '', `${call.name}(${index})`);
+      }
+    }
+  }
+  // The settings' refusals first, in the table's order, as the run checks them.
+  assert.deepEqual(Object.keys(engine.warnings()).slice(0, settingNames.length), settingNames);
+});
