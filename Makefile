@@ -61,9 +61,54 @@ NPM_CHECK := command -v npm >/dev/null || missing="$$missing npm";
 .PHONY: all deps deps-run deps-native deps-win deps-screenshot deps-fuzz deps-web deps-web-test \
   deps-web-firefox deps-web-webkit test-web-node test-web-chromium test-web-firefox test-web-webkit \
   deps-dist native asan win run test test-native test-asan test-win bench startup dive-button fuzz monkey screenshot \
-  clean web web-build web-npm serve test-web bench-web dist test-dist test-reproducible install uninstall
+  clean web web-build web-npm serve test-web bench-web dist test-dist test-reproducible install uninstall \
+  help
 
 all: native win
+
+# The targets a person types, one line each (a test holds the list to the
+# Makefile's own).
+define HELP
+Build:
+  native             kelpo-dive and the native tests (build/native)
+  win                kelpo.exe and the Windows tests (build/win, mingw-w64)
+  web                the page and the npm package (build/web, build/wasm)
+  asan               the native tree with AddressSanitizer and UBSan (build/asan)
+  all                native and win
+Use:
+  run                kelpo.exe under Wine on this display
+  serve              the page on 127.0.0.1:$(WEB_PORT)
+Test (each pass alone; TEST_PASS=1 leaves out the rebuild, for a loop of seconds):
+  test               every pass side by side, as the release asks (minutes)
+  test-native        the native tests: engine, kelpo-dive, model, fuzz smoke, style
+  test-asan          the same under the sanitizers
+  test-win           the Windows programs and the real dialog under Wine
+  test-web-node      the JavaScript's style, the tests without a browser, the npm package
+  test-web-chromium  the page in Chromium
+  test-web-firefox   the page in Firefox ESR
+  test-web-webkit    the page in WebKitGTK
+  test-web           test-web-node and the three browsers' passes
+  test-dist          make dist, then the release files, make install and uninstall
+  test-reproducible  two make dist runs from fresh clones, byte for byte
+  (one test)         ctest --test-dir build/native -R NAME (build/win: under Wine)
+Measure and explore:
+  bench              the engine benchmark, native and under Wine
+  bench-web          the page under Lighthouse's mobile profile
+  startup            kelpo.exe's start-up time under Wine
+  dive-button        the start button pressed in kelpo.exe under Wine, against a bare WM_SETTEXT
+  fuzz               libFuzzer for FUZZ_SECONDS (KELPO_FUZZ_SEED=n for a seed)
+  monkey             MONKEY_ACTIONS random user actions (MONKEY_SEED=n to replay)
+  screenshot         the README's screenshot (SCREENSHOT_OUT=docs/screenshot.png)
+Release:
+  dist               the release files in dist/
+  install            kelpo-dive under PREFIX (DESTDIR honoured)
+  uninstall          what the last make install put there
+  deps               every Debian package the targets use
+  clean              every build folder and dist/
+endef
+export HELP
+help:
+	@printf '%s\n' "$$HELP"
 
 # Installs only what is missing of the packages $(1), so a prepared machine
 # never waits on apt; $(2) may add to the list.
@@ -142,7 +187,8 @@ run: deps-run
 # longest test first. Each line is prefixed with its pass's name, each
 # pass's log kept in $(BUILD)/test-logs; the last lines give each pass's
 # wall and CPU time and the slowest tests. make test-win (or -native,
-# -asan, -web, -dist, -reproducible) runs one pass alone.
+# -asan, -dist, -reproducible, -web-node, -web-chromium, -web-firefox,
+# -web-webkit) runs one pass alone; make test-web runs the four page passes.
 TEST_SHARED := native win web-build web-npm
 # On fewer than 4 CPUs a pass that uses any of them waits for them all:
 # there, the page's passes started early took the CPUs from the Windows

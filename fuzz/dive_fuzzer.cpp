@@ -4,9 +4,12 @@
 // columns and slot bytes that earlier, larger runs left behind.
 #include "dive_fuzzer.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "dive_model.h"
 #include "engine_state.h"
 #include "grid.h"
+#include "kelpo/codepage.h"
 #include "kelpo/dive.h"
 #include "kelpo/messages.h"
 #include "kelpo/settings.h"
@@ -26,9 +30,78 @@ namespace {
 
 Counts counts;
 
+// One text for each row of the settings table, in its order.
+using Texts = std::array<std::string, kSettingCount>;
+
+// What a failure reports besides the check: the input being checked and the
+// run of it, and the two answers where the engine and the model differ.
+struct Checking {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  int run = 0;
+  const Texts* texts = nullptr;
+  const std::vector<std::string>* phrases = nullptr;
+  std::uint32_t time = 0;
+  std::string answers;
+} checking;
+
+// Bytes as a C string literal writes them, cut after `limit` bytes.
+std::string Quoted(std::string_view bytes, std::size_t limit = 40) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') {
+      out += static_cast<char>(b);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    }
+  }
+  out += bytes.size() > limit ? "\"..." : "\"";
+  return out;
+}
+
+// A run's answer as a person reads it: the warning in UTF-8, or the dive's size.
+std::string Answer(bool produced, std::string_view text) {
+  if (produced) return "a dive of " + std::to_string(text.size()) + " bytes";
+  return "the warning \"" + Utf8FromCp932(text) + "\"";
+}
+
+// The failing input, where kelpo-fuzz-smoke replays it alone
+// (KELPO_FUZZ_FAILED_INPUT, or kelpo-fuzz-failed.bin in the working folder).
+void KeepInput() {
+  if (checking.data == nullptr) return;
+  const char* named = std::getenv("KELPO_FUZZ_FAILED_INPUT");
+  const char* path = named != nullptr && *named != '\0' ? named : "kelpo-fuzz-failed.bin";
+  std::FILE* file = std::fopen(path, "wb");
+  if (file != nullptr && std::fwrite(checking.data, 1, checking.size, file) == checking.size &&
+      std::fclose(file) == 0) {
+    std::fprintf(stderr, "kelpo fuzz: the input is in %s; replay it with  kelpo-fuzz-smoke %s\n",
+                 path, path);
+  } else {
+    std::fprintf(stderr, "kelpo fuzz: cannot write the input to %s\n", path);
+  }
+}
+
 [[noreturn]] void Fail(const char* what, long a = 0, long b = 0) {
   std::fprintf(stderr, "kelpo fuzz: check failed after %llu runs: %s (%ld, %ld)\n",
                static_cast<unsigned long long>(counts.runs), what, a, b);
+  if (checking.texts != nullptr) {
+    std::fprintf(stderr, "kelpo fuzz: run %d of its input, time %lu:", checking.run + 1,
+                 static_cast<unsigned long>(checking.time));
+    for (int i = 0; i < kSettingCount; ++i) {
+      std::fprintf(stderr, " %s %s", kSettingRules[i].name, Quoted((*checking.texts)[i]).c_str());
+    }
+    const std::vector<std::string>& phrases = *checking.phrases;
+    std::fprintf(stderr, ", %zu phrases", phrases.size());
+    for (std::size_t i = 0; i < phrases.size() && i < 3; ++i) {
+      std::fprintf(stderr, "%s%s", i == 0 ? ": " : ", ", Quoted(phrases[i]).c_str());
+    }
+    std::fprintf(stderr, "%s\n", phrases.size() > 3 ? ", ..." : "");
+  }
+  if (!checking.answers.empty()) std::fprintf(stderr, "kelpo fuzz: %s\n", checking.answers.c_str());
+  KeepInput();
   std::fflush(stderr);
   std::abort();
 }
@@ -168,17 +241,16 @@ std::string_view CText(const std::string& phrase) {
   return std::string_view(phrase.c_str());  // the engine reads up to the first NUL
 }
 
-// The refusal the run must give, or nullptr when it must produce text.
+// The refusal the run must give, or nullptr when it must produce text: the
+// first setting out of its range, in the table's order, then the phrases.
 // tooLongAt: index of the phrase that is too long, else the list's size.
 const char* ExpectedRefusal(const Settings& s, const std::vector<std::string>& phrases,
                             std::size_t& tooLongAt) {
   tooLongAt = phrases.size();
-  const auto outside = [](std::int32_t value, SettingIndex i) {
-    return value < kSettingRules[i].minimum || value > kSettingRules[i].maximum;
-  };
-  if (outside(s.width, kWidthSetting)) return messages::kBadWidth;
-  if (outside(s.height, kHeightSetting)) return messages::kBadHeight;
-  if (outside(s.breakage, kBreakageSetting)) return messages::kBadBreakage;
+  for (const SettingRule& rule : kSettingRules) {
+    const std::int32_t value = s.*rule.value;
+    if (value < rule.minimum || value > rule.maximum) return rule.warning;
+  }
   if (phrases.empty()) return messages::kNoPhrases;
   if (phrases.size() > static_cast<std::size_t>(kMaxPhrases)) return messages::kTooManyPhrases;
   for (std::size_t i = 0; i < phrases.size(); ++i) {
@@ -292,12 +364,15 @@ long FirstDifference(const unsigned char* a, const unsigned char* b, std::size_t
 // the same result and leave the same state: every byte of the canvas (the
 // active area and what lies beyond it), the phrase slots, the planned path,
 // the settings, the counters and the generator.
-void CompareWithModel(bool produced, const std::string& text, const std::string& width,
-                      const std::string& height, const std::string& breakage,
+void CompareWithModel(bool produced, const std::string& text, const Texts& texts,
                       const std::vector<std::string>& phrases, std::uint32_t t) {
-  const model::Result expected = model::RunDive(width, height, breakage, phrases, t);
+  model::SettingTexts named;
+  for (int i = 0; i < kSettingCount; ++i) named[kSettingRules[i].name] = texts[i];
+  const model::Result expected = model::RunDive(named, phrases, t);
   const model::State& m = model::state;
   ++counts.modelRuns;
+  checking.answers = "the engine gave " + Answer(produced, text) + ", the model " +
+                     Answer(expected.producedText, expected.text);
   Check(produced == expected.producedText, "model: text where the other refuses", produced,
         expected.producedText);
   Check(text == expected.text, "model: another dive text or warning",
@@ -313,39 +388,44 @@ void CompareWithModel(bool produced, const std::string& text, const std::string&
     Check(StrokePath.columns[k] == m.columns[k] && StrokePath.rows[k] == m.rows[k],
           "model: another planned path entry", k);
   }
-  Check(DiveSettings.width == m.width && DiveSettings.height == m.height &&
-            DiveSettings.breakage == m.breakage,
-        "model: other settings");
+  for (const SettingRule& rule : kSettingRules) {
+    Check(DiveSettings.*rule.value == model::Setting(rule.name), "model: another setting value",
+          DiveSettings.*rule.value, model::Setting(rule.name));
+  }
   Check(runCounter == m.runCounter, "model: another run counter", runCounter, m.runCounter);
   Check(phraseCount == m.phraseCount, "model: another phrase count", phraseCount, m.phraseCount);
   Check(RandomState() == m.generator, "model: the generator ended elsewhere (other draws)");
+  checking.answers.clear();
 }
 
-void CheckRun(const std::string& width, const std::string& height, const std::string& breakage,
-              const std::vector<std::string>& phrases, std::uint32_t t) {
+void CheckRun(const Texts& texts, const std::vector<std::string>& phrases, std::uint32_t t) {
   static EngineState before, after, again;  // large: keep them off the stack
+  checking.texts = &texts;
+  checking.phrases = &phrases;
+  checking.time = t;
   Capture(before);
-  // Any other setting at its initial value, as RunDive gives it.
-  const test::Texts texts({{"width", width}, {"height", height}, {"breakage", breakage}});
-  const DiveResult result = RunDiveOnTexts(texts, phrases, t);
+  SettingTexts views;
+  for (int i = 0; i < kSettingCount; ++i) views[i] = texts[i];
+  const DiveResult result = RunDiveOnTexts(views, phrases, t);
   const bool produced = result.producedText;
   const std::string text(result.text);
   Capture(after);
 
-  // Again by the three named texts, which must be the same run.
+  // Again from the same state, which must be the same run.
   Restore(before);
-  const DiveResult repeat = RunDive(width, height, breakage, phrases, t);
+  const DiveResult repeat = RunDiveOnTexts(views, phrases, t);
   Check(repeat.producedText == produced && repeat.text == text,
         "same state and time gave another result");
   Capture(again);
   Check(SameState(after, again), "same state and time left another engine state");
-  CompareWithModel(produced, text, width, height, breakage, phrases, t);
+  CompareWithModel(produced, text, texts, phrases, t);
 
   ++counts.runs;
-  Check(DiveSettings.width == ExpectedSetting(width) &&
-            DiveSettings.height == ExpectedSetting(height) &&
-            DiveSettings.breakage == ExpectedSetting(breakage),
-        "settings not converted as the texts say", DiveSettings.width, DiveSettings.height);
+  for (int i = 0; i < kSettingCount; ++i) {
+    const SettingRule& rule = kSettingRules[i];
+    Check(DiveSettings.*rule.value == ExpectedSetting(texts[i]),
+          "a setting not converted as its text says", i, DiveSettings.*rule.value);
+  }
 
   std::size_t tooLongAt = 0;
   const char* refusal = ExpectedRefusal(DiveSettings, phrases, tooLongAt);
@@ -354,13 +434,14 @@ void CheckRun(const std::string& width, const std::string& height, const std::st
     ++counts.refusals;
     Check(!produced, "run produced text where it must refuse");
     Check(text == refusal, "refusal is not the expected warning");
+    Check(test::IsTableWarning(text), "refusal is in no row of the warnings' table");
     Check(runCounter == before.runCounter, "refused run changed the run counter");
     Check(std::memcmp(&DiveGrid, &before.grid, sizeof DiveGrid) == 0,
           "refused run changed the grid");
     Check(outputText == before.output, "refused run changed the output text");
-    const bool settingsRefused = refusal == messages::kBadWidth ||
-                                 refusal == messages::kBadHeight ||
-                                 refusal == messages::kBadBreakage;
+    const bool settingsRefused =
+        std::any_of(std::begin(kSettingRules), std::end(kSettingRules),
+                    [&](const SettingRule& rule) { return refusal == rule.warning; });
     Check(phraseCount == (settingsRefused ? before.phraseCount : count),
           "phrase count after refusal", phraseCount);
     CheckTable(before, phrases, refusal == messages::kPhraseTooLong ? tooLongAt : 0);
@@ -407,19 +488,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelpo::test::ZeroEngineState();
   kelpo::model::ZeroState();
   ++counts.inputs;
+  checking = Checking{};
+  checking.data = data;
+  checking.size = size;
   Reader in(data, size);
   for (int run = 0; run < kMaxRunsPerInput && !in.AtEnd(); ++run) {
+    checking.run = run;
     const std::uint8_t flags = in.Byte();
     if (flags & 1) {
       kelpo::ResetDiveState();
       kelpo::model::ResetDiveState();
     }
-    const std::string width = DecodeSetting(in, kelpo::kSettingRules[kelpo::kWidthSetting]);
-    const std::string height = DecodeSetting(in, kelpo::kSettingRules[kelpo::kHeightSetting]);
-    const std::string breakage = DecodeSetting(in, kelpo::kSettingRules[kelpo::kBreakageSetting]);
+    Texts texts;
+    for (int i = 0; i < kelpo::kSettingCount; ++i) {
+      texts[i] = DecodeSetting(in, kelpo::kSettingRules[i]);
+    }
     const std::vector<std::string> phrases = DecodePhrases(in);
     const std::uint32_t t = in.Word();
-    CheckRun(width, height, breakage, phrases, t);
+    CheckRun(texts, phrases, t);
   }
+  checking = Checking{};
   return 0;
 }

@@ -4,9 +4,8 @@
 // An input is a sequence of run records, decoded until the bytes run out
 // (at most kMaxRunsPerInput). Missing bytes read as 0. One record:
 //   flags     bit 0: ResetDiveState() before the run
-//   width     setting (below)
-//   height    setting
-//   breakage  setting
+//   settings  one setting (below) for each row of the settings table, in
+//             its order: width, height, breakage
 //   k         number of phrases that follow, k % 16
 //   count     < 200: the list is those k phrases; otherwise the list has
 //             kListSizes[(count - 200) % 8] entries, cycling through the k

@@ -5,7 +5,9 @@
 #
 #   fuzz/run-fuzzer.sh [seconds]
 # Environment: KELPO_FUZZ_BUILD (build dir, default build/fuzz),
-#              CXX (default clang++), JOBS (build jobs, default 4).
+#              CXX (default clang++), JOBS (build jobs, default 4),
+#              KELPO_FUZZ_SEED (libFuzzer's -seed; one from the clock, which
+#              libFuzzer prints as "Seed:", when unset).
 set -eu
 
 seconds=${1:-60}
@@ -25,11 +27,15 @@ cp "$root"/fuzz/corpus/* "$work"/
 
 log=$build/fuzz.log
 status=0
-"$build/fuzz/kelpo-fuzz" -max_total_time="$seconds" -print_final_stats=1 -timeout=30 \
+# A seed is a number: unquoted, the option is one word or none.
+seed=${KELPO_FUZZ_SEED:+-seed=$KELPO_FUZZ_SEED}
+# shellcheck disable=SC2086
+"$build/fuzz/kelpo-fuzz" $seed -max_total_time="$seconds" -print_final_stats=1 -timeout=30 \
   -dict="$root/fuzz/dive.dict" -artifact_prefix="$build/artifacts/" "$work" >"$log" 2>&1 || status=$?
 
 tail -n 30 "$log"
 echo "----"
+echo "seed:          $(sed -n 's/^INFO: Seed: *//p' "$log" | head -n 1)"
 echo "time:          $seconds s"
 echo "executions:    $(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
 echo "runs checked:  $(sed -n 's/^kelpo fuzz: .*inputs, \([0-9]*\) runs checked.*/\1/p' "$log" | tail -n 1)"

@@ -1,13 +1,16 @@
 // Smoke replay of the engine fuzz target for builds without libFuzzer:
 // every file of the corpus, then a fixed number of inputs from a fixed-seed
-// generator, so the same runs are checked on every build. A slice K/N
+// generator, so the same runs are checked on every build; KELPO_FUZZ_SEED
+// (a decimal or 0x number) seeds it otherwise, for long runs on unseen
+// inputs: a failure prints the seed and keeps its input. A slice K/N
 // replays every Nth of those inputs from the Kth: the N slices of one count
 // check exactly the inputs of the whole, each slice the same ones on every
 // run, so a build's tests can share the work out over its cores.
 //
-//   kelpo-fuzz-smoke [--slice K/N] CORPUS_DIR [GENERATED_INPUTS]
+//   [KELPO_FUZZ_SEED=n] kelpo-fuzz-smoke [--slice K/N] CORPUS_DIR [GENERATED_INPUTS]
 //   kelpo-fuzz-smoke FILE...      replays the given files only
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -107,7 +110,7 @@ std::vector<std::uint8_t> MakeInput(Generator& g) {
   const unsigned runs = 1 + g.Below(6);
   for (unsigned r = 0; r < runs; ++r) {
     in += static_cast<char>(g.Below(8) == 0 ? 1 : 0);
-    for (int field = 0; field < 3; ++field) Setting(g, in);
+    for (int field = 0; field < kelpo::kSettingCount; ++field) Setting(g, in);
     const unsigned distinct = g.Below(12) == 0 ? 0 : 1 + g.Below(15);
     in += static_cast<char>(distinct);
     in += static_cast<char>(g.Below(6) == 0 ? 200 + g.Below(8) : 0);
@@ -135,6 +138,17 @@ bool Replay(const fs::path& file) {
                                        std::istreambuf_iterator<char>()};
   LLVMFuzzerTestOneInput(data.data(), data.size());
   return true;
+}
+
+// The generator's seed: KELPO_FUZZ_SEED, or the fixed one.
+bool SeedFromEnvironment(std::uint64_t& seed) {
+  seed = 0x6B656C706F;
+  const char* text = std::getenv("KELPO_FUZZ_SEED");
+  if (text == nullptr || *text == '\0') return true;
+  char* end = nullptr;
+  errno = 0;
+  seed = std::strtoull(text, &end, 0);
+  return errno == 0 && *end == '\0' && *text != '-';
 }
 
 // "K/N" with 1 <= K <= N.
@@ -165,6 +179,12 @@ int main(int argc, char** argv) {
                  program);
     return 2;
   }
+  std::uint64_t seed = 0;
+  if (!SeedFromEnvironment(seed)) {
+    std::fprintf(stderr, "%s: KELPO_FUZZ_SEED takes a number, not %s\n", program,
+                 std::getenv("KELPO_FUZZ_SEED"));
+    return 2;
+  }
   // Input number i (the corpus's files first, in name order, then the
   // generated ones) is this slice's when i % N == K - 1.
   const auto mine = [&](unsigned long i) { return i % slices == slice - 1; };
@@ -187,7 +207,8 @@ int main(int argc, char** argv) {
     }
     const unsigned long count = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 2000;
     // Every input is made, so each slice's are the same as in the whole.
-    Generator g(0x6B656C706F);
+    std::fprintf(stderr, "smoke: seed %llu\n", static_cast<unsigned long long>(seed));
+    Generator g(seed);
     for (unsigned long i = 0; i < count; ++i) {
       const std::vector<std::uint8_t> input = MakeInput(g);
       if (!mine(corpus.size() + i)) continue;

@@ -52,6 +52,8 @@ void ResetDiveState() {
   for (const SettingRule& rule : kSettingRules) DiveSettings.*rule.value = rule.initial;
 }
 
+std::int32_t RunCounter() { return runCounter; }
+
 std::uint32_t CurrentCalendarTime() {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)));
 }

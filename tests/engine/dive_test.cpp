@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,22 @@ TEST(ParseSetting, ConvertsLikeTheNumberBoxesAreRead) {
   }
 }
 
+// What the npm package's Refusal.about and its types name each warning by.
+TEST(Warnings, EachIsNamedOnceAndASettingsRefusalAfterItsSetting) {
+  std::set<std::string> abouts;
+  for (const messages::Warning& warning : messages::kWarnings) {
+    EXPECT_FALSE(std::string(warning.about).empty()) << warning.about;
+    EXPECT_TRUE(abouts.insert(warning.about).second) << warning.about << " twice";
+  }
+  for (const SettingRule& rule : kSettingRules) {
+    const auto found =
+        std::find_if(std::begin(messages::kWarnings), std::end(messages::kWarnings),
+                     [&](const messages::Warning& w) { return w.text == rule.warning; });
+    ASSERT_NE(found, std::end(messages::kWarnings)) << rule.name << "'s refusal is in no row";
+    EXPECT_STREQ(found->about, rule.name);
+  }
+}
+
 TEST_F(DiveTest, RefusalsReportTheFirstFailedCheckOnly) {
   const std::string tooLong(61, 'x');
   const std::vector<std::string> one = {"a"};
@@ -96,11 +115,15 @@ TEST_F(DiveTest, RefusalsReportTheFirstFailedCheckOnly) {
     const DiveResult result = RunDiveOnTexts(
         test::Texts({{"width", c.width}, {"height", c.height}, {"breakage", c.breakage}}),
         c.phrases, 1000);
-    const std::string label = c.width + "/" + c.height + "/" + c.breakage + " with " +
-                              std::to_string(c.phrases.size()) + " phrases";
+    // Short lists in full, so that {"a"} and {""} tell apart.
+    const std::string label =
+        testing::PrintToString(std::vector<std::string>{c.width, c.height, c.breakage}) + " with " +
+        (c.phrases.size() <= 3 ? testing::PrintToString(c.phrases)
+                               : std::to_string(c.phrases.size()) + " phrases");
     if (c.message) {
       EXPECT_FALSE(result.producedText) << label;
       EXPECT_EQ(result.text, c.message) << label;
+      EXPECT_TRUE(test::IsTableWarning(result.text)) << label;
     } else {
       EXPECT_TRUE(result.producedText) << label;
     }

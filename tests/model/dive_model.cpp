@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "stroke_kinds.h"
 
@@ -354,13 +355,25 @@ void ResetDiveState() {
   state.breakage = 3;
 }
 
-Result RunDive(const std::string& widthText, const std::string& heightText,
-               const std::string& breakageText, const std::vector<std::string>& phrases,
+std::int32_t* SettingField(const std::string& name) {
+  if (name == "width") return &state.width;
+  if (name == "height") return &state.height;
+  if (name == "breakage") return &state.breakage;
+  throw std::invalid_argument("the model has no setting " + name);
+}
+
+std::int32_t Setting(const std::string& name) { return *SettingField(name); }
+
+Result RunDive(const SettingTexts& settingTexts, const std::vector<std::string>& phrases,
                std::uint32_t calendarTime) {
+  for (const auto& named : settingTexts) SettingField(named.first);
+  if (settingTexts.size() != 3) {
+    throw std::invalid_argument("the model takes width, height and breakage");
+  }
   // 1. Convert the three texts.
-  state.width = ConvertSetting(widthText);
-  state.height = ConvertSetting(heightText);
-  state.breakage = ConvertSetting(breakageText);
+  state.width = ConvertSetting(settingTexts.at("width"));
+  state.height = ConvertSetting(settingTexts.at("height"));
+  state.breakage = ConvertSetting(settingTexts.at("breakage"));
   // 2 to 4. Check them in order.
   if (state.width < 30 || state.width > 100) return Refuse(kBadWidth);
   if (state.height < 10 || state.height > 30) return Refuse(kBadHeight);

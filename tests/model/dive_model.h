@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,17 @@ struct Result {
   std::string text;  // the dive text, or the warning
 };
 
+// Each setting's text under its name: "width", "height", "breakage". A
+// name missing or one the model does not know throws, so that a setting
+// added to the engine cannot pass the model by unread.
+using SettingTexts = std::map<std::string, std::string>;
+
 // A phrase is its bytes up to its first NUL.
-Result RunDive(const std::string& widthText, const std::string& heightText,
-               const std::string& breakageText, const std::vector<std::string>& phrases,
+Result RunDive(const SettingTexts& settingTexts, const std::vector<std::string>& phrases,
                std::uint32_t calendarTime);
+
+// A setting's value in the state, by its name; an unknown name throws.
+std::int32_t Setting(const std::string& name);
 
 // The operations themselves, for tests that look at one of them.
 void Srand(std::uint32_t seed);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -191,14 +192,23 @@ TEST(Model, RefusalsAndTheRunCounter) {
   ZeroState();
   ResetDiveState();
   const std::vector<std::string> three = {"a", std::string(61, 'b'), "c"};
-  EXPECT_FALSE(RunDive("60", "14", "3", three, 5).producedText);
+  EXPECT_FALSE(
+      RunDive({{"width", "60"}, {"height", "14"}, {"breakage", "3"}}, three, 5).producedText);
   EXPECT_EQ(state.runCounter, 0);
-  EXPECT_FALSE(RunDive(" +60x", "9", "3", {"a"}, 5).producedText);
+  EXPECT_FALSE(
+      RunDive({{"width", " +60x"}, {"height", "9"}, {"breakage", "3"}}, {"a"}, 5).producedText);
   EXPECT_EQ(state.width, 60);
-  const Result run = RunDive("4294967356", "10", "0", {"a"}, 5);
+  EXPECT_EQ(Setting("width"), 60);
+  const Result run =
+      RunDive({{"width", "4294967356"}, {"height", "10"}, {"breakage", "0"}}, {"a"}, 5);
   EXPECT_TRUE(run.producedText);
   EXPECT_EQ(state.runCounter, 1);
   EXPECT_EQ(run.text.size(), 10u * 62u);
+  // Every setting by name, and none it does not know.
+  EXPECT_THROW(RunDive({{"width", "60"}, {"height", "14"}}, {"a"}, 5), std::invalid_argument);
+  EXPECT_THROW(
+      RunDive({{"width", "60"}, {"height", "14"}, {"breakage", "3"}, {"depth", "1"}}, {"a"}, 5),
+      std::invalid_argument);
 }
 
 }  // namespace

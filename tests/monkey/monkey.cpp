@@ -526,6 +526,14 @@ class Monkey {
           ExpectBox(want.warning);
         } else {
           app_.Settle();
+          // A box where the model predicts a dive: say which, not that the
+          // dive has no lines.
+          if (HWND box = OpenBox(app_, Here())) {
+            const ui::Box b = ui::ReadBox(box);
+            ui::Fail(Here() + ": a dive of " + std::to_string(want.width) + " by " +
+                     std::to_string(want.height) + " was expected, but a box came up: " +
+                     ui::Quoted(b.caption) + " " + ui::Quoted(b.text));
+          }
           output_ = app_.TextOf(kOutput);
           CheckDiveText(output_, want.width, want.height, list_, Here());
           Count("dive");

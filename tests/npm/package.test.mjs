@@ -9,13 +9,21 @@ import { extname, join, normalize } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { chromium } from 'playwright-core';
 
-import { diveTool, installFromTarball, nativeDive, tools } from './support.mjs';
+import { diveTool, installFromTarball, nativeDive, root, tools } from './support.mjs';
 
 let installed;
 before(() => {
   installed = installFromTarball();
 });
 after(() => installed?.remove());
+
+// The names a union type of the installed package's declarations allows.
+function declared(type) {
+  const types = readFileSync(join(installed.consumer, 'node_modules/kelpo/kelpo.d.ts'), 'utf8');
+  const union = types.match(new RegExp(`^export type ${type} =([^;]*);`, 'm'));
+  assert.ok(union, `no type ${type} in kelpo.d.ts`);
+  return [...union[1].matchAll(/'([^']*)'/g)].map((m) => m[1]);
+}
 
 // Starts for one diver, in a row, and the native command line that makes the
 // same dives: its --count runs are joined by an empty line.
@@ -133,6 +141,45 @@ describe('the API from Node', () => {
       assert.equal(refusal.about, refusals[i].about, JSON.stringify(refusals[i].start).slice(0, 60));
       assert.ok(native.stderr.startsWith(`kelpo-dive: ${refusal.warning} (`), `${refusal.warning} / ${native.stderr}`);
     });
+    // One case for every warning the types allow, which are the engine's:
+    // a new warning the API cannot name fails here.
+    assert.deepEqual(
+      [...new Set(refusals.map((r) => r.about))],
+      declared('RefusalReason'),
+      'a case here for every warning of the engine, in its order',
+    );
+  });
+
+  test('both read-mes name every reason a refusal can give', () => {
+    const readmes = {
+      'README.md': readFileSync(join(root, 'README.md'), 'utf8'),
+      'the package': readFileSync(join(installed.consumer, 'node_modules/kelpo/README.md'), 'utf8'),
+    };
+    for (const [which, text] of Object.entries(readmes)) {
+      for (const reason of declared('RefusalReason')) assert.ok(text.includes(`\`${reason}\``), `${which}: ${reason}`);
+    }
+  });
+
+  test("the types name every setting and warning of the engine's tables, and no other", () => {
+    const tables = JSON.parse(
+      runInConsumer(
+        'tables.mjs',
+        `
+      import { readFileSync } from 'node:fs';
+      import { loadEngine } from './node_modules/kelpo/kelpo.js';
+      const engine = await loadEngine(readFileSync('./node_modules/kelpo/kelpo.wasm'));
+      console.log(JSON.stringify({
+        settings: engine.settingRules().map((rule) => rule.name),
+        warnings: Object.keys(engine.warnings()),
+      }));`,
+      ),
+    );
+    assert.deepEqual(declared('SettingName'), tables.settings);
+    assert.deepEqual(declared('RefusalReason'), tables.warnings);
+    const types = readFileSync(join(installed.consumer, 'node_modules/kelpo/kelpo.d.ts'), 'utf8');
+    const start = types.match(/interface DiveStart \{([^}]*)\}/)[1];
+    const fields = [...start.matchAll(/^ {2}'?([\w-]+)'?\?:/gm)].map((m) => m[1]);
+    assert.deepEqual(fields, ['phrases', ...tables.settings, 'time']);
   });
 
   test('takes its module as bytes, a compiled module, a file: address or a path', () => {
@@ -288,7 +335,7 @@ describe('the API from Node', () => {
     const help = execFileSync(diveTool, ['--help'], { encoding: 'utf8' });
     assert.deepEqual(
       settings.map((s) => s.name),
-      ['width', 'height', 'breakage'],
+      declared('SettingName'),
     );
     for (const { name, label, minimum, maximum, initial } of settings) {
       assert.match(help, new RegExp(`--${name} TEXT .*, ${minimum}-${maximum} \\(default ${initial}\\)`));
@@ -378,16 +425,16 @@ describe('the package to tools and TypeScript', () => {
     return spawnSync(join(tools, 'tsc'), ['-p', join(dir, 'tsconfig.json')], { cwd: dir, encoding: 'utf8' });
   };
   const goodUse = `
-    import { createDiver, type Dive, type Refusal, type Setting } from 'kelpo';
+    import { createDiver, type Dive, type Refusal, type RefusalReason, type Setting } from 'kelpo';
     const diver = await createDiver();
     const result: Dive | Refusal = diver.dive({ phrases: ['a'], width: 40, height: '20', time: 1 });
     const bytes: Uint8Array | string = result.ok ? result.bytes : result.warning;
-    const about: 'width' | 'height' | 'breakage' | 'noPhrases' | 'tooManyPhrases' | 'phraseTooLong' | undefined =
-      result.ok ? undefined : result.about;
+    const about: RefusalReason | undefined = result.ok ? undefined : result.about;
+    const reason: RefusalReason = 'tooManyPhrases';
     const settings: readonly Setting[] = diver.settings;
     const text: string = diver.fromShiftJis(diver.toShiftJis('ヌボ'));
     await createDiver({ module: new Uint8Array(8) });
-    export { bytes, about, settings, text };
+    export { bytes, about, reason, settings, text };
   `;
   const badUse = `
     import { createDiver } from 'kelpo';
@@ -395,6 +442,7 @@ describe('the package to tools and TypeScript', () => {
     diver.dive({ width: true });
     diver.dive().text;
     await createDiver({ module: 8 });
+    export const reason: import('kelpo').RefusalReason = 'unknown';
   `;
 
   test('a Node consumer type-checks with tsc --noEmit, and misuse does not', () => {
@@ -408,6 +456,7 @@ describe('the package to tools and TypeScript', () => {
     assert.match(bad.stdout, /misuse\.mts\(4,.*TS2322/);
     assert.match(bad.stdout, /misuse\.mts\(5,.*TS2339/);
     assert.match(bad.stdout, /misuse\.mts\(6,.*TS2322/);
+    assert.match(bad.stdout, /misuse\.mts\(7,.*TS2322/);
   });
 
   test('a bundled browser consumer type-checks', () => {

@@ -28,4 +28,11 @@ Settings SettingsWith(std::initializer_list<std::pair<std::string_view, std::int
   return settings;
 }
 
+bool IsTableWarning(std::string_view text) {
+  for (const messages::Warning& warning : messages::kWarnings) {
+    if (text == warning.text) return true;
+  }
+  return false;
+}
+
 }  // namespace kelpo::test

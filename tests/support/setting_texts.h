@@ -1,5 +1,6 @@
 // For tests, the fuzzer and the benchmark: a run's setting texts, as a front
-// end hands them to RunDiveOnTexts, and its settings, by setting name.
+// end hands them to RunDiveOnTexts, and its settings, by setting name; and
+// the warnings' table.
 #pragma once
 
 #include <array>
@@ -31,5 +32,10 @@ class Texts {
 // Settings as a run holds them: each setting's initial value, but the named
 // ones as given; an unknown name throws.
 Settings SettingsWith(std::initializer_list<std::pair<std::string_view, std::int32_t>> named = {});
+
+// Whether a refusal's text is a row of the warnings' table (kelpo/messages.h),
+// which every door names its refusals by: the npm package could not name
+// one that is not.
+bool IsTableWarning(std::string_view text);
 
 }  // namespace kelpo::test

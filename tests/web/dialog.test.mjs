@@ -16,6 +16,8 @@ import {
   root,
   setPhrases,
   setSettings,
+  settingNames,
+  settingsWith,
   start,
   useBrowserAndServer,
   webDir,
@@ -49,7 +51,7 @@ describe('the dialog on the page', () => {
     const { context, page } = await fresh();
     assert.equal(await page.title(), 'KTR');
     assert.deepEqual(await read.phrases(page), DEFAULT_PHRASES);
-    assert.deepEqual(await read.settings(page), ['60', '14', '3']);
+    assert.deepEqual(await read.settings(page), settingsWith());
     assert.equal(await read.input(page), '');
     assert.equal(await read.output(page), '');
     assert.equal(await read.focus(page), 'phrase-input');
@@ -112,13 +114,13 @@ describe('the dialog on the page', () => {
 
     // Enter in a number box adds the input box's text too; the focus stays.
     await page.fill('#phrase-input', 'ﾇﾙﾎﾟ');
-    for (const id of ['width', 'height', 'breakage']) {
+    for (const id of settingNames) {
       await page.press(`#${id}`, 'Enter');
-      assert.deepEqual((await read.phrases(page)).slice(0, 2), ['ﾇﾙﾎﾟ', id === 'width' ? '' : 'ﾇﾙﾎﾟ'], id);
+      assert.deepEqual((await read.phrases(page)).slice(0, 2), ['ﾇﾙﾎﾟ', id === settingNames[0] ? '' : 'ﾇﾙﾎﾟ'], id);
       assert.equal(await read.focus(page), id);
     }
     assert.deepEqual(await selection(page), [0, 4, 4]);
-    assert.deepEqual(await read.settings(page), ['60', '14', '3']);
+    assert.deepEqual(await read.settings(page), settingsWith());
     await context.close();
   });
 
@@ -375,14 +377,15 @@ describe('the dialog on the page', () => {
 
   test('クリア empties the list, the input and the output and keeps the settings', async () => {
     const { context, page } = await fresh();
-    await setSettings(page, ['70', '20', '5']);
+    const settings = settingsWith({ width: '70', height: '20', breakage: '5' });
+    await setSettings(page, settings);
     assert.equal(await start(page), null);
     await page.fill('#phrase-input', 'x');
     await page.click('#clear');
     assert.deepEqual(await read.phrases(page), []);
     assert.equal(await read.input(page), '');
     assert.equal(await read.output(page), '');
-    assert.deepEqual(await read.settings(page), ['70', '20', '5']);
+    assert.deepEqual(await read.settings(page), settings);
     assert.equal(await start(page), engineWarning(['--phrases', '/dev/null']));
     await context.close();
   });
@@ -410,14 +413,14 @@ describe('the dialog on the page', () => {
   test("bad settings get the engine's warning and change nothing", async () => {
     const { context, page } = await fresh({ seconds: 3000 });
     const cases = [
-      { settings: ['', '14', '3'], args: ['--width='] },
-      { settings: ['29', '14', '3'], args: ['--width=29'] },
-      { settings: ['101', '14', '3'], args: ['--width=101'] },
-      { settings: ['60', '9', '3'], args: ['--height=9'] },
-      { settings: ['60', '31', '3'], args: ['--height=31'] },
-      { settings: ['60', '14', '-1'], args: ['--breakage=-1'] },
-      { settings: ['60', '14', '10'], args: ['--breakage=10'] },
-      { settings: ['abc60', '14', '3'], args: ['--width=abc60'] },
+      { settings: { width: '' }, args: ['--width='] },
+      { settings: { width: '29' }, args: ['--width=29'] },
+      { settings: { width: '101' }, args: ['--width=101'] },
+      { settings: { height: '9' }, args: ['--height=9'] },
+      { settings: { height: '31' }, args: ['--height=31'] },
+      { settings: { breakage: '-1' }, args: ['--breakage=-1'] },
+      { settings: { breakage: '10' }, args: ['--breakage=10'] },
+      { settings: { width: 'abc60' }, args: ['--width=abc60'] },
     ];
     await page.fill('#output', 'typed by hand');
     for (const c of cases) {
@@ -428,17 +431,17 @@ describe('the dialog on the page', () => {
       await page.click('#warning-ok');
       assert.equal(await read.focus(page), 'start');
       assert.equal(await read.output(page), 'typed by hand');
-      assert.deepEqual(await read.settings(page), c.settings);
+      assert.deepEqual(await read.settings(page), settingsWith(c.settings));
     }
     // Accepted as the engine reads them: " +60abc" and 2^32 + 60 are 60.
     for (const width of [' +60abc', '4294967356']) {
-      await setSettings(page, [width, '14', '3']);
+      await setSettings(page, { width });
       assert.equal(await start(page), null);
     }
     const twoRuns = kelpoDive(['--seed', '3000', '--count', '2']).out;
     const second = (await download(page, '#save-sjis')).bytes;
     assert.deepEqual(twoRuns.subarray(twoRuns.length - second.length), second);
-    assert.deepEqual(await read.settings(page), ['4294967356', '14', '3']);
+    assert.deepEqual(await read.settings(page), settingsWith({ width: '4294967356' }));
     await context.close();
   });
 
@@ -460,7 +463,7 @@ describe('the dialog on the page', () => {
       },
     ];
     for (const c of cases) {
-      await setSettings(page, [c.width, '14', '3']);
+      await setSettings(page, { width: c.width });
       if (c.phrases.length > 40) await loadPhrases(page, c.phrases);
       else await setPhrases(page, c.phrases);
       const what = `${c.phrases.length} phrases, first ${c.phrases[0]?.length} long`;
@@ -494,7 +497,7 @@ describe('the dialog on the page', () => {
   test('characters outside the code page become ? as in kelpo-dive', async () => {
     const { context, page } = await fresh({ seconds: 5000 });
     const phrases = ['😀絵文字', '𠮷野家', 'Ünïcödé', '한국어', '‼', '①㈱'];
-    await setSettings(page, ['40', '12', '0']);
+    await setSettings(page, { width: '40', height: '12', breakage: '0' });
     await setPhrases(page, phrases);
     assert.deepEqual(await read.phrases(page), phrases);
     assert.equal(await start(page), null);

@@ -13,6 +13,8 @@ import {
   setClock,
   setPhrases,
   setSettings,
+  settingArgs,
+  settingsWith,
   shareReady,
   start,
   useBrowserAndServer,
@@ -68,9 +70,13 @@ for (const [where, url] of session.targets) {
 
     test('settings and phrases of a single start reach the engine as typed', async () => {
       const cases = [
-        { settings: ['100', '30', '9'], phrases: ['ダイブ', 'ﾁｸｼｮｳー', 'abc'], seconds: 5 },
-        { settings: ['30', '10', '0'], phrases: ['あいうえおかきくけこさしすせそ'], seconds: 4294967295 },
-        { settings: [' +60abc', '4294967310', ''], phrases: ['x', ''], seconds: 77 },
+        { settings: { width: '100', height: '30', breakage: '9' }, phrases: ['ダイブ', 'ﾁｸｼｮｳー', 'abc'], seconds: 5 },
+        {
+          settings: { width: '30', height: '10', breakage: '0' },
+          phrases: ['あいうえおかきくけこさしすせそ'],
+          seconds: 4294967295,
+        },
+        { settings: { width: ' +60abc', height: '4294967310', breakage: '' }, phrases: ['x', ''], seconds: 77 },
       ];
       for (const c of cases) {
         const { context, page } = await openPage(session.browser, url(), { seconds: c.seconds });
@@ -78,18 +84,9 @@ for (const [where, url] of session.targets) {
         await setPhrases(page, c.phrases);
         assert.equal(await start(page), null, JSON.stringify(c));
         // Phrases go in as UTF-8 arguments, through the same conversion.
-        const expected = kelpoDive(
-          [
-            '--seed',
-            String(c.seconds),
-            `--width=${c.settings[0]}`,
-            `--height=${c.settings[1]}`,
-            `--breakage=${c.settings[2]}`,
-            '--',
-            ...c.phrases,
-          ],
-          { encoding: 'utf-8' },
-        );
+        const expected = kelpoDive(['--seed', String(c.seconds), ...settingArgs(c.settings), '--', ...c.phrases], {
+          encoding: 'utf-8',
+        });
         assert.equal(expected.status, 0);
         const sjis = (await download(page, '#save-sjis')).bytes;
         assert.equal(await decodeInPage(page, sjis), expected.out.toString('utf8'), JSON.stringify(c));
@@ -141,21 +138,23 @@ for (const [where, url] of session.targets) {
       );
 
       // Then settings, phrases and seconds change, with refused starts between.
-      const starts = Array.from({ length: 3 }, () => ({
-        time: 2000,
-        width: '60',
-        height: '14',
-        breakage: '3',
-        phrases: null,
-      }));
+      const starts = Array.from({ length: 3 }, () => ({ time: 2000, ...settingsWith(), phrases: null }));
       const defaults = await read.phrases(page);
       for (const s of starts) s.phrases = defaults;
       const steps = [
-        { time: 2001, settings: ['80', '20', '5'], phrases: null },
-        { time: 2001, settings: ['29', '20', '5'], phrases: null }, // refused
-        { time: 2002, settings: ['40', '12', '9'], phrases: ['短い', 'ﾃｽﾄ', '012345678901234567890123456789'] },
-        { time: 2003, settings: ['40', '12', '9'], phrases: ['01234567890123456789012345678901234567890'] }, // refused: 41 bytes
-        { time: 2003, settings: ['100', '30', '0'], phrases: ['😀 絵文字', '①②', '〜¥'] },
+        { time: 2001, settings: { width: '80', height: '20', breakage: '5' }, phrases: null },
+        { time: 2001, settings: { width: '29', height: '20', breakage: '5' }, phrases: null }, // refused
+        {
+          time: 2002,
+          settings: { width: '40', height: '12', breakage: '9' },
+          phrases: ['短い', 'ﾃｽﾄ', '012345678901234567890123456789'],
+        },
+        {
+          time: 2003,
+          settings: { width: '40', height: '12', breakage: '9' },
+          phrases: ['01234567890123456789012345678901234567890'], // refused: 41 bytes
+        },
+        { time: 2003, settings: { width: '100', height: '30', breakage: '0' }, phrases: ['😀 絵文字', '①②', '〜¥'] },
       ];
       for (const step of steps) {
         await setClock(page, step.time);
@@ -163,13 +162,7 @@ for (const [where, url] of session.targets) {
         if (step.phrases) await setPhrases(page, step.phrases);
         const warning = await start(page);
         if (warning !== null) await page.click('#warning-ok');
-        starts.push({
-          time: step.time,
-          width: step.settings[0],
-          height: step.settings[1],
-          breakage: step.settings[2],
-          phrases: await read.phrases(page),
-        });
+        starts.push({ time: step.time, ...settingsWith(step.settings), phrases: await read.phrases(page) });
         const expected = replay(starts);
         if (step.phrases && warning !== null) {
           // The new list came in through クリア, which emptied the output box.

@@ -9,7 +9,7 @@ import { deflateRawSync } from 'node:zlib';
 import { crc32 } from '../../web/page/crc32.js';
 import { Engine, loadEngine } from '../../web/page/engine.js';
 import { MAX_LINK_LENGTH, MAX_STARTS, decodeHistory } from '../../web/page/history.js';
-import { replay, root, webDir } from './support.mjs';
+import { replay, root, settingNames, settingRules, settingsWith, webDir } from './support.mjs';
 
 // A small generator of its own, so a failure can be run again.
 function generator(seed) {
@@ -35,13 +35,11 @@ test('random histories match the native engine start by start', async () => {
           Array.from({ length: pick(pick(10) === 0 ? 40 : 8) }, () => PIECES[pick(PIECES.length)]).join(''),
         );
       }
-      const start = {
-        time: pick(2 ** 32),
-        width: String(25 + pick(80)),
-        height: String(8 + pick(25)),
-        breakage: String(pick(11) - 1),
-        phrases,
-      };
+      // Each setting of the table around its range, a little outside it too.
+      const start = { time: pick(2 ** 32), phrases };
+      for (const { name, minimum, maximum } of settingRules) {
+        start[name] = String(minimum - 2 + pick(maximum - minimum + 5));
+      }
       starts.push(start);
       const result = engine.run(start);
       if (result.ok) {
@@ -57,9 +55,7 @@ test('long phrases and long lists come and go without the memory running out', a
   for (let i = 0; i < 300; ++i) {
     const result = engine.run({
       time: i,
-      width: '100',
-      height: '30',
-      breakage: '9',
+      ...settingsWith({ width: '100', height: '30', breakage: '9' }),
       phrases: i % 2 ? [long, 'x'] : Array.from({ length: 256 }, () => 'ﾇﾎﾞ'),
     });
     assert.equal(result.ok, i % 2 === 0);
@@ -91,7 +87,7 @@ test('a list of any length costs a start at most one phrase past the slots', asy
   });
   const slots = engine.maxPhrases;
   const tooMany = engine.tooManyPhrasesWarning();
-  const texts = ['60', '14', '3'];
+  const texts = Object.values(settingsWith());
   // A list of empty phrases is the densest a link can hold.
   for (const [length, phrase, ok] of [
     [slots, 'x', true],
@@ -99,7 +95,7 @@ test('a list of any length costs a start at most one phrase past the slots', asy
     [1_300_000, '', false],
   ]) {
     const fragment = link({
-      settings: ['width', 'height', 'breakage'],
+      settings: settingNames,
       starts: [[1, texts, Array(length).fill(phrase)], ...Array(MAX_STARTS - 1).fill([1, texts])],
     });
     assert.ok(fragment.length < MAX_LINK_LENGTH, `${length}: a link the page takes`);
@@ -118,10 +114,8 @@ test('a list of any length costs a start at most one phrase past the slots', asy
 test('each setting of the table is checked by the run as the table says', async () => {
   const engine = await loadEngine(readFileSync(join(webDir, 'kelpo.wasm')));
   const rules = engine.settingRules();
-  assert.deepEqual(
-    rules.map((rule) => rule.name),
-    ['width', 'height', 'breakage'],
-  );
+  const labels = engine.texts();
+  for (const rule of rules) assert.ok(labels[`${rule.name}-label`], `a label for ${rule.name}`);
   const initial = Object.fromEntries(rules.map((rule) => [rule.name, String(rule.initial)]));
   const run = (name, value) => engine.run({ time: 1, phrases: ['ﾇﾎﾞ'], ...initial, [name]: String(value) });
   for (const rule of rules) {
@@ -134,7 +128,16 @@ test('each setting of the table is checked by the run as the table says', async 
       assert.deepEqual([run(rule.name, value).ok, run(rule.name, value).text], [false, rule.warning]);
     }
   }
-  assert.throws(() => engine.run({ time: 1, phrases: ['x'], width: '60', height: '14' }), /breakage/);
+  // A start without a setting runs it at its initial value, as a diver's does.
+  for (const rule of rules) {
+    const { [rule.name]: left, ...others } = initial;
+    assert.equal(left, String(rule.initial));
+    engine.reset();
+    const without = engine.run({ time: 1, phrases: ['x'], ...others });
+    engine.reset();
+    assert.deepEqual(without, engine.run({ time: 1, phrases: ['x'], ...initial }), rule.name);
+  }
+  assert.throws(() => engine.run({ time: 1, phrases: ['x'], ...initial, width: 60 }), /width/);
 });
 
 test("the dialog's words and warnings are spelled once, in their header", async () => {
@@ -153,4 +156,26 @@ test("the dialog's words and warnings are spelled once, in their header", async 
       for (const line of lines) assert.ok(!source.includes(line), `${folder}/${name} spells "${line}"`);
     }
   }
+});
+
+test("the module's tables answer an index outside them with nothing, and go on", async () => {
+  const engine = await loadEngine(readFileSync(join(webDir, 'kelpo.wasm')));
+  const w = engine.wasm;
+  const text = () =>
+    new TextDecoder().decode(new Uint8Array(w.memory.buffer, w.kelpo_result_data(), w.kelpo_result_size()));
+  const tables = [
+    [w.kelpo_setting_count(), [w.kelpo_setting_name, w.kelpo_setting_warning]],
+    [w.kelpo_text_count(), [w.kelpo_text_name, w.kelpo_text]],
+    [w.kelpo_warning_count(), [w.kelpo_warning_about, w.kelpo_warning]],
+  ];
+  for (const [count, calls] of tables) {
+    for (const index of [-1, count, 2 ** 31 - 1, -(2 ** 31)]) {
+      for (const call of calls) {
+        assert.equal(call(index), 0, `${call.name}(${index})`);
+        assert.equal(text(), '', `${call.name}(${index})`);
+      }
+    }
+  }
+  // The settings' refusals first, in the table's order, as the run checks them.
+  assert.deepEqual(Object.keys(engine.warnings()).slice(0, settingNames.length), settingNames);
 });

@@ -21,6 +21,9 @@ import {
   setClock,
   setPhrases,
   setSettings,
+  settingNames,
+  settingsOf,
+  settingsWith,
   shareReady,
   start,
   useBrowserAndServer,
@@ -80,21 +83,16 @@ describe('the link and the command line', () => {
       if (phrases) await setPhrases(page, phrases);
       const warning = await start(page);
       if (warning !== null) await page.click('#warning-ok');
-      starts.push({
-        time: seconds,
-        width: settings[0],
-        height: settings[1],
-        breakage: settings[2],
-        phrases: await read.phrases(page),
-      });
+      starts.push({ time: seconds, ...settingsWith(settings), phrases: await read.phrases(page) });
       return warning;
     };
-    assert.equal(await step(100, ['60', '14', '3']), null);
-    assert.equal(await step(100, ['90', '25', '7']), null);
+    const narrow = { width: '40', height: '25', breakage: '7' };
+    assert.equal(await step(100, {}), null);
+    assert.equal(await step(100, { width: '90', height: '25', breakage: '7' }), null);
     // Refused after its phrases went into the slots: the second is too long.
-    assert.notEqual(await step(101, ['40', '25', '7'], ['ok', 'x'.repeat(41), 'never']), null);
-    assert.equal(await step(102, ['40', '25', '7'], ['ｵﾏｴﾓﾅｰ', "it's", '<b>bold</b>']), null);
-    assert.equal(await step(102, ['40', '25', '7']), null);
+    assert.notEqual(await step(101, narrow, ['ok', 'x'.repeat(41), 'never']), null);
+    assert.equal(await step(102, narrow, ['ｵﾏｴﾓﾅｰ', "it's", '<b>bold</b>']), null);
+    assert.equal(await step(102, narrow), null);
 
     const bytes = (await download(page, '#save-sjis')).bytes;
     assert.deepEqual(bytes, replay(starts));
@@ -104,7 +102,7 @@ describe('the link and the command line', () => {
     // Every start is in it, the refused one too; an unchanged list is not repeated.
     const packed = Buffer.from(link.split(`#${LINK_VERSION}.`)[1], 'base64url');
     const history = JSON.parse(inflateRawSync(packed.subarray(0, -4)));
-    assert.deepEqual(history.settings, ['width', 'height', 'breakage']);
+    assert.deepEqual(history.settings, settingNames);
     assert.deepEqual(
       history.starts.map((row) => row.length),
       [3, 2, 3, 3, 2],
@@ -119,7 +117,7 @@ describe('the link and the command line', () => {
     const settings = await read.settings(other.page);
     assert.deepEqual(
       (await download(other.page, '#save-sjis')).bytes,
-      replay([...starts, { time: 103, width: settings[0], height: settings[1], breakage: settings[2], phrases: next }]),
+      replay([...starts, { time: 103, ...settings, phrases: next }]),
     );
     await other.context.close();
   });
@@ -128,7 +126,7 @@ describe('the link and the command line', () => {
     const { context, page } = await openPage(session.browser, session.server.url, { seconds: 4242 });
     rmSync('/tmp/kelpo-pwned', { force: true });
     const phrases = ["it's", '$(touch /tmp/kelpo-pwned)', '`id`', '-rf', '', ' spaced ', '"q"', '\\', 'ﾇﾎﾞ'];
-    await setSettings(page, [' 50;x', '12', '0']);
+    await setSettings(page, { width: ' 50;x', height: '12', breakage: '0' });
     await setPhrases(page, phrases);
     for (let i = 0; i < 3; ++i) assert.equal(await start(page), null); // one second, three starts
     await shareReady(page);
@@ -157,7 +155,7 @@ describe('the link and the command line', () => {
   test('a link longer than 8 KB is refused, never cut', async () => {
     const { context, page } = await openPage(session.browser, session.server.url, { seconds: 7 });
     const phrases = Array.from({ length: 256 }, () => randomBytes(45).toString('base64'));
-    await setSettings(page, ['100', '30', '3']);
+    await setSettings(page, { width: '100', height: '30' });
     await loadPhrases(page, phrases);
     assert.equal(await start(page), null);
     await shareReady(page);
@@ -198,7 +196,7 @@ describe('the link and the command line', () => {
         // Its list and settings are on offer as the link left them.
         const last = starts[starts.length - 1];
         await page.click('#take-link-form');
-        assert.deepEqual(await read.settings(page), [last.width, last.height, last.breakage], fragment);
+        assert.deepEqual(await read.settings(page), settingsWith(settingsOf(last)), fragment);
         assert.deepEqual(await read.phrases(page), last.phrases, fragment);
         const { page: reopened } = await openPage(session.browser, again, { context });
         assert.deepEqual((await download(reopened, '#save-sjis')).bytes, replay(starts), again);
@@ -209,7 +207,7 @@ describe('the link and the command line', () => {
   }
 
   test("a link whose last start was refused shows that start's warning, as the dialog did", async () => {
-    const at = (time, width, height, phrases = ['ﾇﾎﾞ']) => ({ time, width, height, breakage: '3', phrases });
+    const at = (time, width, height, phrases = ['ﾇﾎﾞ']) => ({ time, ...settingsWith({ width, height }), phrases });
     const cases = [
       { starts: [at(1, '1', '14')], warning: engineWarning(['--width=1']), dive: null },
       { starts: [at(1, '1', '14'), at(2, '60', '99')], warning: engineWarning(['--height=99']), dive: null },
@@ -251,10 +249,7 @@ describe('the link and the command line', () => {
 
   test("a link's long list taken up on a full storage stays on the page, and the visitor's own comes back from it", async () => {
     const phrases = Array.from({ length: 100000 }, (_, i) => `リンク${i}`);
-    const link =
-      session.server.url +
-      '#' +
-      (await encodeHistory([{ time: 10, width: '60', height: '14', breakage: '3', phrases }]));
+    const link = session.server.url + '#' + (await encodeHistory([{ time: 10, ...settingsWith(), phrases }]));
     const { context, page } = await openPage(session.browser, session.server.url, { seconds: 20 });
     await page.fill('#phrase-input', '自分の');
     await page.press('#phrase-input', 'Enter');
@@ -289,18 +284,19 @@ describe('the link and the command line', () => {
   test('a reload keeps the list and the settings; the defaults action brings the defaults back', async () => {
     const { context, page } = await openPage(session.browser, session.server.url);
     const defaults = await read.phrases(page);
-    await setSettings(page, ['77', '22', '1']);
+    const settings = settingsWith({ width: '77', height: '22', breakage: '1' });
+    await setSettings(page, settings);
     await page.fill('#phrase-input', '残る');
     await page.press('#phrase-input', 'Enter');
     await page.dblclick('#phrases li:nth-child(2)');
     const kept = await read.phrases(page);
     await page.reload();
     assert.deepEqual(await read.phrases(page), kept);
-    assert.deepEqual(await read.settings(page), ['77', '22', '1']);
+    assert.deepEqual(await read.settings(page), settings);
 
     await page.click('#defaults');
     assert.deepEqual(await read.phrases(page), defaults);
-    assert.deepEqual(await read.settings(page), ['60', '14', '3']);
+    assert.deepEqual(await read.settings(page), settingsWith());
     await page.reload();
     assert.deepEqual(await read.phrases(page), defaults);
     await context.close();

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { download, openPage, read, useBrowserAndServer } from './support.mjs';
+import { download, openPage, read, settingsWith, useBrowserAndServer } from './support.mjs';
 
 const session = useBrowserAndServer();
 
@@ -39,7 +39,7 @@ describe('the list as a file', () => {
       await give(page, how, 'リスト.txt', Buffer.from('82CA82E982DB0D0AB6DEAF0D0A', 'hex'));
       await said(page, '「リスト.txt」 を開きました（Shift-JIS、2 件）。');
       assert.deepEqual(await read.phrases(page), ['ぬるぽ', 'ｶﾞｯ']);
-      assert.deepEqual(await read.settings(page), ['60', '14', '3'], 'the settings stay');
+      assert.deepEqual(await read.settings(page), settingsWith(), 'the settings stay');
       assert.equal(await page.visible('#status-undo'), true);
       await page.click('#status-undo');
       assert.deepEqual(await read.phrases(page), before);

@@ -10,7 +10,7 @@ import { after, test } from 'node:test';
 
 import { loadEngine } from '../../web/page/engine.js';
 import { MAX_LIST_FILE_BYTES, readListFile, writeListFile } from '../../web/page/list-text.js';
-import { diveTool, webDir } from './support.mjs';
+import { diveTool, settingsWith, webDir } from './support.mjs';
 
 const folder = mkdtempSync(join(tmpdir(), 'kelpo-list-file-'));
 after(() => rmSync(folder, { recursive: true, force: true }));
@@ -18,7 +18,7 @@ after(() => rmSync(folder, { recursive: true, force: true }));
 const wasm = readFileSync(join(webDir, 'kelpo.wasm'));
 // A fresh instance for each dive, as a fresh kelpo-dive process is.
 const freshEngine = () => loadEngine(wasm);
-const SETTINGS = { width: '60', height: '14', breakage: '3' };
+const SETTINGS = settingsWith();
 
 const bytesOf = (...parts) =>
   Buffer.concat(parts.map((part) => (typeof part === 'string' ? Buffer.from(part, 'utf8') : Buffer.from(part))));

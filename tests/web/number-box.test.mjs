@@ -4,7 +4,16 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { can } from './browser.mjs';
-import { engineWarning, kelpoDive, openPage, paste, read, start, useBrowserAndServer } from './support.mjs';
+import {
+  engineWarning,
+  kelpoDive,
+  openPage,
+  paste,
+  read,
+  settingsWith,
+  start,
+  useBrowserAndServer,
+} from './support.mjs';
 
 const session = useBrowserAndServer();
 
@@ -108,7 +117,7 @@ describe('the number boxes', () => {
       ),
     );
     await page.reload();
-    assert.deepEqual(await read.settings(page), ['x60', '１４', '3']);
+    assert.deepEqual(await read.settings(page), settingsWith({ width: 'x60', height: '１４', breakage: '3' }));
     assert.equal(await hint(page), null);
     await context.close();
   });

@@ -85,7 +85,7 @@ describe('beside the dive', () => {
     ]) {
       const { context, page } = await openPage(session.browser, session.server.url, { viewport });
       for (const height of ['10', '14', '30']) {
-        await setSettings(page, ['100', height, '3']);
+        await setSettings(page, { width: '100', height });
         assert.equal(await start(page), null);
         const box = await page.$eval('#output', (b) => ({
           shown: b.clientHeight,

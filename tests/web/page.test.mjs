@@ -18,6 +18,8 @@ import {
   serveThrough,
   setPhrases,
   setSettings,
+  settingRules,
+  settingsWith,
   shareReady,
   start,
   useBrowserAndServer,
@@ -39,7 +41,7 @@ async function useEverything(page) {
   await download(page, '#save-utf8');
   await page.click('#help');
   await page.keyboard.press('Escape');
-  await setSettings(page, ['1', '14', '3']);
+  await setSettings(page, { width: '1' });
   assert.notEqual(await start(page), null);
   await page.click('#warning-ok');
   await page.click('#defaults');
@@ -177,7 +179,7 @@ describe('the page itself', () => {
     assert.deepEqual(await read.phrases(page), phrases);
     assert.equal(await page.exists('#injected'), false);
     assert.equal(await page.exists('#phrases b'), false);
-    await setSettings(page, ['60', '30', '0']);
+    await setSettings(page, { height: '30', breakage: '0' });
     assert.equal(await start(page), null);
     assert.match(await read.output(page), /太/);
     assert.equal(await page.exists('#output *'), false);
@@ -194,7 +196,7 @@ describe('the page itself', () => {
         touch: width === 360,
         seconds: 1000,
       });
-      await setSettings(page, ['100', '30', '3']);
+      await setSettings(page, { width: '100', height: '30' });
       await loadPhrases(page, [...(await read.phrases(page)), 'ドリキャスにしておけばよかった'.repeat(3)]);
       assert.equal(await start(page), null);
       await page.waitFor(() => !document.getElementById('share').hidden);
@@ -270,17 +272,13 @@ describe('the page itself', () => {
         });
         await page.waitFor(() => document.getElementById('output-more').hidden);
       }
-      for (const [id, value] of [
-        ['width', '1'],
-        ['height', '99'],
-        ['breakage', '10'],
-      ]) {
+      for (const [id, value] of settingRules.map((rule) => [rule.name, String(rule.maximum + 1)])) {
         await page.fill(`#${id}`, value);
         await page.$eval('footer', (f) => f.scrollIntoView());
         assert.notEqual(await start(page), null);
         await page.click('#warning-ok');
         assert.equal(await inView(page, `#${id}`), true, `${width}: ${id} after its warning`);
-        await page.fill(`#${id}`, { width: '60', height: '14', breakage: '3' }[id]);
+        await page.fill(`#${id}`, settingsWith()[id]);
       }
       await page.click('#clear');
       await page.$eval('footer', (f) => f.scrollIntoView());

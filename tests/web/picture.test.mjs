@@ -93,7 +93,7 @@ describe('the picture follows the dive', () => {
       ['100', '30', '9'],
       ['47', '23', '5'],
     ]) {
-      await setSettings(page, [width, height, breakage]);
+      await setSettings(page, { width, height, breakage });
       assert.equal(await start(page), null);
       const png = readPng((await download(page, '#save-png')).bytes);
       assert.deepEqual(

@@ -17,6 +17,8 @@ import {
   read,
   replay,
   setClock,
+  settingsOf,
+  settingsWith,
   start,
   useBrowserAndServer,
 } from './support.mjs';
@@ -26,10 +28,9 @@ const session = useBrowserAndServer();
 
 const KEY = 'kelpo.form';
 const stored = (page, key = KEY) => page.evaluate((k) => localStorage.getItem(k), key);
-// Today's form, the settings given in the order of the number boxes.
-const NAMES = ['width', 'height', 'breakage'];
-const formOf = (settings, phrases) =>
-  JSON.stringify({ version: 2, settings: Object.fromEntries(settings.map((t, i) => [NAMES[i], t])), phrases });
+// Today's form as the page writes it: every setting by name (the named
+// ones as given, the rest at their initial value), in the table's order.
+const formOf = (settings, phrases) => JSON.stringify({ version: 2, settings: settingsWith(settings), phrases });
 
 // A context whose storage holds these items before the page first opens
 // (written from a tab on a file of the same origin that is no page: an icon).
@@ -85,19 +86,19 @@ describe('the form in storage', () => {
   test('unreadable stored data is kept under a key of its own and the visitor told', async () => {
     const unreadable = [
       '{"version":1,"settings":["60","14"',
-      formOf(['60', '14', '3'], ['ok']).replace('"version":2', '"version":3'),
+      formOf({}, ['ok']).replace('"version":2', '"version":3'),
       '{"version":1,"settings":["60","14"],"phrases":["ok"]}',
       '{"version":1,"settings":{"width":"60","height":"14","breakage":"3"},"phrases":["ok"]}',
       '{"version":2,"settings":["60","14","3"],"phrases":["ok"]}',
       '{"version":2,"settings":{"width":60},"phrases":["ok"]}',
       '{"settings":{"width":"60"},"phrases":["ok"]}',
-      formOf(['60', '14', '3'], ['ok', 7]),
+      formOf({}, ['ok', 7]),
       '"just a string"',
     ];
     for (const text of unreadable) {
       const context = await contextWith({ [KEY]: text, 'kelpo.form.unreadable': 'older' });
       const { page } = await openPage(session.browser, session.server.url, { context });
-      assert.deepEqual(await read.settings(page), ['60', '14', '3'], text);
+      assert.deepEqual(await read.settings(page), settingsWith(), text);
       assert.match(
         await page.text('#notice-storage'),
         /読めなかったので初期設定で開きました.*kelpo\.form\.unreadable\.2/,
@@ -124,14 +125,14 @@ describe('the form in storage', () => {
     for (const form of OLD_FORMS) {
       const context = await contextWith({ [KEY]: form.text });
       const { page } = await openPage(session.browser, session.server.url, { context });
-      assert.deepEqual(await read.settings(page), form.settings, form.text);
+      assert.deepEqual(await read.settings(page), settingsWith(form.settings), form.text);
       assert.deepEqual(await read.phrases(page), form.phrases, form.text);
       assert.equal(await page.visible('#notice-storage'), false);
       // Saved again in today's form, the last fixture's, which opens the same.
       await add(page, '新しい');
       assert.equal(JSON.parse(await stored(page)).version, OLD_FORMS.at(-1).version, "a fixture of today's form");
       await page.reload();
-      assert.deepEqual(await read.settings(page), form.settings);
+      assert.deepEqual(await read.settings(page), settingsWith(form.settings));
       assert.deepEqual(await read.phrases(page), ['新しい', ...form.phrases]);
       await context.close();
     }
@@ -139,9 +140,9 @@ describe('the form in storage', () => {
 
   test('a stored form names its settings: one it lacks opens at its initial value, one unknown is dropped', async () => {
     const cases = [
-      { settings: { width: '70', breakage: '9' }, shown: ['70', '14', '9'] },
-      { settings: { height: '20', width: '31', depth: '4' }, shown: ['31', '20', '3'] },
-      { settings: {}, shown: ['60', '14', '3'] },
+      { settings: { width: '70', breakage: '9' }, shown: settingsWith({ width: '70', breakage: '9' }) },
+      { settings: { height: '20', width: '31', depth: '4' }, shown: settingsWith({ width: '31', height: '20' }) },
+      { settings: {}, shown: settingsWith() },
     ];
     for (const c of cases) {
       const text = JSON.stringify({ version: 2, settings: c.settings, phrases: ['ぬるぽ'] });
@@ -157,7 +158,7 @@ describe('the form in storage', () => {
   test('what another tab saved and this one cannot read is kept aside before this one saves', async () => {
     const context = await session.browser.newContext();
     const { page } = await openPage(session.browser, session.server.url, { context });
-    const later = formOf(['60', '14', '3'], ['x']).replace('"version":2', '"version":9');
+    const later = formOf({}, ['x']).replace('"version":2', '"version":9');
     // Written as another tab would (a write in the same tab raises no event).
     await page.evaluate((text) => localStorage.setItem('kelpo.form', text), later);
     await add(page, 'このタブ');
@@ -195,7 +196,7 @@ describe('the form in storage', () => {
     );
     assert.deepEqual(JSON.parse(await stored(one)), {
       version: 2,
-      settings: { width: '70', height: '14', breakage: '3' },
+      settings: settingsWith({ width: '70' }),
       phrases: both.filter((p) => p !== '一つ目のタブ'),
     });
     await context.close();
@@ -222,7 +223,7 @@ describe('the form in storage', () => {
     const both = ['このタブ', 'よそのタブ', ...defaults];
     assert.deepEqual(await read.phrases(page), both);
     assert.equal(await page.value('#width'), '70');
-    assert.equal(await stored(page), formOf(['70', ...settings.slice(1)], both));
+    assert.equal(await stored(page), formOf({ ...settings, width: '70' }, both));
     await context.close();
   });
 
@@ -234,15 +235,15 @@ describe('the form in storage', () => {
     const two = await context.newPage();
     await two.goto(session.server.url);
     await two.evaluate(() => addEventListener('storage', (event) => event.stopImmediatePropagation(), true));
-    await one.evaluate(() => {
+    await one.evaluate((settings) => {
       const form = JSON.parse(localStorage.getItem('kelpo.form') ?? 'null') ?? {
         version: 2,
-        settings: { width: '60', height: '14', breakage: '3' },
+        settings,
         phrases: [...document.querySelectorAll('#phrases li')].map((li) => li.textContent),
       };
       form.phrases.unshift('よそのタブ');
       localStorage.setItem('kelpo.form', JSON.stringify(form));
-    });
+    }, settingsWith());
     await add(two, 'このタブ');
     assert.deepEqual((await read.phrases(two)).slice(0, 2), ['このタブ', 'よそのタブ']);
     await context.close();
@@ -285,7 +286,7 @@ describe('the form in storage', () => {
   }
 
   test('unreadable stored data with no room to set it aside is saved over by nothing until there is room', async () => {
-    const unreadable = formOf(['60', '14', '3'], ['後の版']).replace('"version":2', '"version":9');
+    const unreadable = formOf({}, ['後の版']).replace('"version":2', '"version":9');
     const context = await contextWith({ [KEY]: unreadable });
     const tab = await context.newPage();
     await tab.goto(session.server.url + 'icon-192.png', { ready: false });
@@ -345,11 +346,8 @@ describe('the form in storage', () => {
   test("a link's list far past the engine's limit is taken up whole", async () => {
     // More items than one call takes arguments; the start itself is refused.
     const phrases = Array.from({ length: 300000 }, (_, i) => String(i % 10));
-    const link =
-      session.server.url +
-      '#' +
-      (await encodeHistory([{ time: 10, width: '60', height: '14', breakage: '3', phrases }]));
-    const context = await contextWith({ [KEY]: formOf(['60', '14', '3'], ['自分の']) });
+    const link = session.server.url + '#' + (await encodeHistory([{ time: 10, ...settingsWith(), phrases }]));
+    const context = await contextWith({ [KEY]: formOf({}, ['自分の']) });
     const { page, errors } = await openPage(session.browser, link, { context, seconds: 30 });
     // Pressed from the page: the list takes seconds to build, longer than a driver's click waits.
     await page.evaluate(() => document.querySelector('#take-link-form').click());
@@ -371,10 +369,11 @@ describe('the form in storage', () => {
   });
 
   test("a link's list and settings can be taken up, and the visitor's own brought back", async () => {
-    const own = formOf(['77', '22', '1'], ['自分の', 'リスト']);
+    const ownSettings = settingsWith({ width: '77', height: '22', breakage: '1' });
+    const own = formOf(ownSettings, ['自分の', 'リスト']);
     const linkStarts = [
-      { time: 10, width: '40', height: '12', breakage: '0', phrases: ['リンクの'] },
-      { time: 11, width: '41', height: '12', breakage: '5', phrases: ['リンクの', 'リスト'] },
+      { time: 10, ...settingsWith({ width: '40', height: '12', breakage: '0' }), phrases: ['リンクの'] },
+      { time: 11, ...settingsWith({ width: '41', height: '12', breakage: '5' }), phrases: ['リンクの', 'リスト'] },
     ];
     const link = session.server.url + '#' + (await encodeHistory(linkStarts));
     const context = await contextWith({ [KEY]: own });
@@ -382,7 +381,7 @@ describe('the form in storage', () => {
     assert.equal(await page.visible('#notice-link'), true);
     assert.deepEqual(await read.phrases(page), ['自分の', 'リスト']);
     await page.click('#take-link-form');
-    assert.deepEqual(await read.settings(page), ['41', '12', '5']);
+    assert.deepEqual(await read.settings(page), settingsOf(linkStarts[1]));
     assert.deepEqual(await read.phrases(page), ['リンクの', 'リスト']);
     assert.equal(await page.visible('#notice-link'), false);
     assert.equal(await stored(page, 'kelpo.form.own'), own);
@@ -397,7 +396,7 @@ describe('the form in storage', () => {
     await page.goto(session.server.url);
     assert.deepEqual(await read.phrases(page), ['リンクの', 'リスト']);
     await page.click('#bring-own-back');
-    assert.deepEqual(await read.settings(page), ['77', '22', '1']);
+    assert.deepEqual(await read.settings(page), ownSettings);
     assert.deepEqual(await read.phrases(page), ['自分の', 'リスト']);
     assert.equal(await stored(page), own);
     assert.equal(await stored(page, 'kelpo.form.own'), null);

@@ -10,6 +10,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { after, afterEach, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
+import { loadEngine } from '../../web/page/engine.js';
 import { startServer } from '../../web/tools/serve.mjs';
 import { launchBrowser } from './browser.mjs';
 import { launchOptions } from './drivers/chromium.mjs';
@@ -112,6 +113,41 @@ export async function setClock(page, seconds) {
   await page.setClock(seconds);
 }
 
+// The engine's settings table, [{name, minimum, maximum, initial, warning}],
+// read from the page's own module: what a test does not name comes from it.
+export const settingRules = await (async () => {
+  const module = join(webDir, 'kelpo.wasm');
+  let bytes;
+  try {
+    bytes = readFileSync(module);
+  } catch (error) {
+    throw new Error(`the page's module ${module} cannot be read (${error.code}): build the page first, make web`, {
+      cause: error,
+    });
+  }
+  return (await loadEngine(bytes)).settingRules();
+})();
+export const settingNames = settingRules.map((rule) => rule.name);
+
+// Every setting's text by name: its initial value, but the named ones as
+// given (an unknown name throws), as a start, a form or the boxes hold them.
+export function settingsWith(named = {}) {
+  for (const name of Object.keys(named)) {
+    if (!settingNames.includes(name)) throw new Error(`no setting ${name}`);
+  }
+  return Object.fromEntries(settingRules.map(({ name, initial }) => [name, String(named[name] ?? initial)]));
+}
+
+// A start's settings by name: all but its time and phrases.
+export function settingsOf(start) {
+  return Object.fromEntries(Object.entries(start).filter(([key]) => key !== 'time' && key !== 'phrases'));
+}
+
+// kelpo-dive's options for settings by name: --name=text each.
+export function settingArgs(named) {
+  return Object.entries(named).map(([name, text]) => `--${name}=${text}`);
+}
+
 export const read = {
   // Only the rows around the view are in the document: a list read whole
   // must have all of them there.
@@ -125,7 +161,9 @@ export const read = {
   },
   output: (page) => page.value('#output'),
   input: (page) => page.value('#phrase-input'),
-  settings: (page) => page.$$eval('#width, #height, #breakage', (boxes) => boxes.map((b) => b.value)),
+  // Every number box's text, by its setting's name.
+  settings: (page) =>
+    page.$$eval('#settings input', (boxes) => Object.fromEntries(boxes.map((box) => [box.id, box.value]))),
   warning: (page) => page.$eval('#warning', (d) => (d.open ? d.querySelector('#warning-text').textContent : null)),
   focus: (page) => page.evaluate(() => document.activeElement?.id ?? null),
 };
@@ -144,10 +182,10 @@ export async function paste(page, selector, text) {
   );
 }
 
-export async function setSettings(page, [width, height, breakage]) {
-  await paste(page, '#width', width);
-  await paste(page, '#height', height);
-  await paste(page, '#breakage', breakage);
+// Pastes every setting's text into its box: the named ones as given, the
+// rest their initial value (settingsWith).
+export async function setSettings(page, named) {
+  for (const [name, text] of Object.entries(settingsWith(named))) await paste(page, `#${name}`, text);
 }
 
 // Replaces the list (through the page's own Enter), last phrase first so the
@@ -209,6 +247,7 @@ export function download(page, selector) {
 // kelpo-dive's standard output and status.
 export function kelpoDive(args, { encoding = 'cp932' } = {}) {
   const run = spawnSync(diveTool, ['--encoding', encoding, ...args], { maxBuffer: 1 << 24 });
+  if (run.error) throw new Error(`cannot run ${diveTool}: ${run.error.message}; build it with make native`);
   return { status: run.status, out: run.stdout, err: run.stderr };
 }
 
@@ -238,7 +277,13 @@ export function replay(starts) {
     for (const p of s.phrases) parts.push(field(p));
   }
   const run = spawnSync(replayTool, [], { input: Buffer.concat(parts), maxBuffer: 1 << 24 });
-  if (run.status !== 0) throw new Error(`kelpo-replay: status ${run.status} ${run.stderr}`);
+  if (run.error) {
+    throw new Error(`kelpo-replay: cannot run ${replayTool}: ${run.error.message}; build it with make native`);
+  }
+  if (run.status !== 0) {
+    const how = run.signal ? `signal ${run.signal}` : `status ${run.status}`;
+    throw new Error(`kelpo-replay: ${how}: ${run.stderr}`);
+  }
   return run.stdout;
 }
 

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { encodeHistory } from '../../web/page/history.js';
-import { openPage, read, setSettings, start, useBrowserAndServer } from './support.mjs';
+import { openPage, read, setSettings, settingsWith, start, useBrowserAndServer } from './support.mjs';
 
 const session = useBrowserAndServer();
 
@@ -41,7 +41,7 @@ describe('undo and redo', () => {
         await page.keyboard.press('Enter');
       },
       async () => {
-        await setSettings(page, ['40', '14', '3']);
+        await setSettings(page, { width: '40' });
         await page.focus('#phrases'); // the edit is made once the box is left
       },
       () => page.click('#clear'),
@@ -145,7 +145,7 @@ describe('undo and redo', () => {
 
   test('「初期設定に戻す」 offers its undo in the status line, until the form changes again', async () => {
     const { context, page } = await openPage(session.browser, session.server.url);
-    await setSettings(page, ['100', '30', '9']);
+    await setSettings(page, { width: '100', height: '30', breakage: '9' });
     await page.fill('#phrase-input', 'ぬるぽ');
     await page.press('#phrase-input', 'Enter');
     const own = await form(page);
@@ -160,17 +160,18 @@ describe('undo and redo', () => {
     assert.deepEqual(await form(page), { ...own, input: 'ぬるぽ' });
     assert.equal(await page.text('#status'), '「初期設定に戻す」を元に戻しました。');
     await page.reload();
-    assert.deepEqual(await read.settings(page), ['100', '30', '9']);
+    assert.deepEqual(await read.settings(page), settingsWith({ width: '100', height: '30', breakage: '9' }));
     assert.deepEqual(await read.phrases(page), own.phrases);
     await context.close();
   });
 
   test("a link's list and settings taken up are one step back to the visitor's own", async () => {
-    const starts = [{ time: 10, width: '41', height: '12', breakage: '5', phrases: ['リンクの', 'リスト'] }];
+    const settings = settingsWith({ width: '41', height: '12', breakage: '5' });
+    const starts = [{ time: 10, ...settings, phrases: ['リンクの', 'リスト'] }];
     const { context, page } = await openPage(session.browser, session.server.url + '#' + (await encodeHistory(starts)));
     const own = await listAndSettings(page);
     await page.click('#take-link-form');
-    const linked = { phrases: ['リンクの', 'リスト'], settings: ['41', '12', '5'] };
+    const linked = { phrases: ['リンクの', 'リスト'], settings };
     assert.deepEqual(await listAndSettings(page), linked);
     await page.click('#undo');
     assert.deepEqual(await listAndSettings(page), own);

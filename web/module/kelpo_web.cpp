@@ -19,7 +19,6 @@
 #include "kelpo/dive.h"
 #include "kelpo/messages.h"
 #include "kelpo/settings.h"
-#include "run_state.h"
 
 #define KELPO_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -80,6 +79,9 @@ bool ValidSetting(int index) { return index >= 0 && index < kelpo::kSettingCount
 bool ValidText(int index) {
   return index >= 0 && index < static_cast<int>(std::size(kelpo::kDialogTexts));
 }
+bool ValidWarning(int index) {
+  return index >= 0 && index < static_cast<int>(std::size(kelpo::messages::kWarnings));
+}
 
 }  // namespace
 
@@ -136,17 +138,18 @@ KELPO_EXPORT(kelpo_max_phrases) int kelpo_max_phrases() { return kelpo::kMaxPhra
 KELPO_EXPORT(kelpo_phrase_warning_count) int kelpo_phrase_warning_count() {
   return kelpo::kPhraseWarningCount;
 }
-// The warning above kelpo_phrase_warning_count items.
-KELPO_EXPORT(kelpo_too_many_phrases) std::uint32_t kelpo_too_many_phrases() {
-  return Answer(kelpo::messages::kTooManyPhrases);
+// The run's warnings (kelpo/messages.h), one row an index, in the order it
+// checks: what each is about (a setting's name, or what about the phrases)
+// and its text. The warning above kelpo_phrase_warning_count items is the
+// one about "tooManyPhrases".
+KELPO_EXPORT(kelpo_warning_count) int kelpo_warning_count() {
+  return static_cast<int>(std::size(kelpo::messages::kWarnings));
 }
-
-// The run's refusals about the phrases, as kelpo_too_many_phrases gives its.
-KELPO_EXPORT(kelpo_no_phrases) std::uint32_t kelpo_no_phrases() {
-  return Answer(kelpo::messages::kNoPhrases);
+KELPO_EXPORT(kelpo_warning_about) std::uint32_t kelpo_warning_about(int index) {
+  return AnswerUtf8(ValidWarning(index) ? kelpo::messages::kWarnings[index].about : "");
 }
-KELPO_EXPORT(kelpo_phrase_too_long) std::uint32_t kelpo_phrase_too_long() {
-  return Answer(kelpo::messages::kPhraseTooLong);
+KELPO_EXPORT(kelpo_warning) std::uint32_t kelpo_warning(int index) {
+  return Answer(ValidWarning(index) ? kelpo::messages::kWarnings[index].text : "");
 }
 
 KELPO_EXPORT(kelpo_default_phrase_count) int kelpo_default_phrase_count() {
@@ -232,4 +235,4 @@ KELPO_EXPORT(kelpo_run) int kelpo_run(std::uint32_t calendarTime) {
   return run.producedText ? 1 : 0;
 }
 
-KELPO_EXPORT(kelpo_run_counter) std::int32_t kelpo_run_counter() { return kelpo::runCounter; }
+KELPO_EXPORT(kelpo_run_counter) std::int32_t kelpo_run_counter() { return kelpo::RunCounter(); }

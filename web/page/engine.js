@@ -123,8 +123,7 @@ export class Engine {
   }
 
   tooManyPhrasesWarning() {
-    this.wasm.kelpo_too_many_phrases();
-    return this.#text();
+    return this.warnings().tooManyPhrases;
   }
 
   // The code page 932 bytes of a text, and how they read back.
@@ -143,14 +142,16 @@ export class Engine {
     });
   }
 
-  // The run's refusals that are not about one setting.
-  phraseWarnings() {
+  // The run's refusals, in the order it checks, under what each is about (a
+  // setting's name, or what about the phrases): {about: warning}.
+  warnings() {
     const w = this.wasm;
-    return {
-      noPhrases: this.#read(() => w.kelpo_no_phrases()),
-      tooManyPhrases: this.#read(() => w.kelpo_too_many_phrases()),
-      phraseTooLong: this.#read(() => w.kelpo_phrase_too_long()),
-    };
+    return Object.fromEntries(
+      Array.from({ length: w.kelpo_warning_count() }, (_, i) => [
+        this.#read(() => w.kelpo_warning_about(i)),
+        this.#read(() => w.kelpo_warning(i)),
+      ]),
+    );
   }
 
   // A fresh engine: run counter 0, settings at their initial values.
@@ -163,15 +164,18 @@ export class Engine {
   }
 
   // One start, {time, phrases} and each setting's text under its rule's
-  // name: {ok, text, bytes}. With ok the text is the dive (bytes its code
-  // page 932 form), without it the warning to show. A start the module's
-  // memory cannot hold throws a RangeError before the engine sees it: the
-  // run counter and the canvas stay as they were, as if it was never made.
+  // name (its initial value when absent): {ok, text, bytes}. With ok the
+  // text is the dive (bytes its code page 932 form), without it the warning
+  // to show. A start the module's memory cannot hold throws a RangeError
+  // before the engine sees it: the run counter and the canvas stay as they
+  // were, as if it was never made.
   run(start) {
     const w = this.wasm;
+    // A setting the start lacks runs at its initial value, as a diver's does.
     const texts = this.#rules.map((rule) => {
-      if (typeof start[rule.name] !== 'string') throw new TypeError(`a start without its ${rule.name}`);
-      return encoder.encode(start[rule.name]);
+      const text = start[rule.name] ?? String(rule.initial);
+      if (typeof text !== 'string') throw new TypeError(`a start's ${rule.name} is not a text`);
+      return encoder.encode(text);
     });
     // The engine refuses a list longer than its slots before reading any of
     // it: one phrase past them gives the same refusal, however long the list.
@@ -282,10 +286,7 @@ export class Diver {
     this.maxPhrases = engine.maxPhrases;
     this.defaultPhrases = Object.freeze(engine.defaultPhrases());
     this.#startKeys = ['phrases', ...this.settings.map((s) => s.name), 'time'];
-    this.#warnings = [
-      ...engine.settingRules().map((rule) => [rule.warning, rule.name]),
-      ...Object.entries(engine.phraseWarnings()).map(([about, warning]) => [warning, about]),
-    ];
+    this.#warnings = Object.entries(engine.warnings()).map(([about, warning]) => [warning, about]);
     Object.freeze(this);
   }
 

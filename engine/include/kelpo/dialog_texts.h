@@ -3,7 +3,7 @@
 // (through its module's exports) and the engine's warnings in code page 932
 // (kelpo/messages.h, written from here by tools/messages_header.cpp) all
 // take them from here. Plain string literals, so the resource compiler reads
-// them too; the file is UTF-8, as the resource script says it is.
+// the words too; the file is UTF-8, as the resource script says it is.
 #pragma once
 
 #include "kelpo/setting_ranges.h"
@@ -36,15 +36,6 @@
   "後は適当にやってみるモロ。\n" \
   "尚、このツールを使って被った被害はてめぇでなんとかするモロ。"
 
-// The run's refusals, in the order it checks.
-#define KELPO_TEXT_BAD_WIDTH "横サイズが間違っとるんじゃｺﾞﾙｧ!!"
-#define KELPO_TEXT_BAD_HEIGHT "縦サイズが間違っとるんじゃｺﾞﾙｧ!!"
-#define KELPO_TEXT_BAD_BREAKAGE "おのれが壊れとるんじゃｺﾞﾙｧ!!"
-#define KELPO_TEXT_NO_PHRASES "なんか入れろやｺﾞﾙｧ!!"
-#define KELPO_TEXT_PHRASE_TOO_LONG "文章が長いんじゃｺﾞﾙｧ!!"
-// Also the dialogs' warning above kPhraseWarningCount list items.
-#define KELPO_TEXT_TOO_MANY_PHRASES "入れすぎなんじゃｺﾞﾙｧ!!"
-
 #ifndef RC_INVOKED
 namespace kelpo {
 
@@ -67,6 +58,25 @@ inline constexpr NamedText kDialogTexts[] = {
     {"clear", KELPO_TEXT_CLEAR},
     {"help", KELPO_TEXT_HELP},
     {"help-message", KELPO_TEXT_HELP_MESSAGE},
+};
+
+struct WarningText {
+  const char* code;   // its name in code page 932: kelpo::messages::<code>
+  const char* about;  // what the npm package's Refusal.about calls it
+  const char* utf8;
+};
+
+// The run's refusals, in the order it checks; a setting's is named after the
+// setting. Every door, the npm package's types included, takes them from
+// here: a new warning is a new row.
+inline constexpr WarningText kWarningTexts[] = {
+    {"kBadWidth", "width", "横サイズが間違っとるんじゃｺﾞﾙｧ!!"},
+    {"kBadHeight", "height", "縦サイズが間違っとるんじゃｺﾞﾙｧ!!"},
+    {"kBadBreakage", "breakage", "おのれが壊れとるんじゃｺﾞﾙｧ!!"},
+    {"kNoPhrases", "noPhrases", "なんか入れろやｺﾞﾙｧ!!"},
+    // Also the dialogs' warning above kPhraseWarningCount list items.
+    {"kTooManyPhrases", "tooManyPhrases", "入れすぎなんじゃｺﾞﾙｧ!!"},
+    {"kPhraseTooLong", "phraseTooLong", "文章が長いんじゃｺﾞﾙｧ!!"},
 };
 
 }  // namespace kelpo

@@ -23,6 +23,9 @@ struct DiveResult {
 // Run counter 0, settings at their initial values: the state the dialog opens with.
 void ResetDiveState();
 
+// Runs past all checks since ResetDiveState: the run part of the next seed.
+std::int32_t RunCounter();
+
 // Seconds since 1970-01-01 UTC, modulo 2^32: the time part of a run's seed.
 std::uint32_t CurrentCalendarTime();
 

@@ -18,7 +18,7 @@ struct Settings {
 };
 
 struct SettingRule {
-  const char* name;  // as a front end names it: "width", "height", "breakage"
+  const char* name;  // as every front end names it: --<name>, a box, a start's field
   std::int32_t minimum;
   std::int32_t maximum;
   std::int32_t initial;
