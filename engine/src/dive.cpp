@@ -54,6 +54,10 @@ void ResetDiveState() {
 
 std::int32_t RunCounter() { return runCounter; }
 
+std::size_t LongestDiveTextBytes() {
+  return static_cast<std::size_t>(kSettingRules[kHeightSetting].maximum) * (kGridColumns + 2);
+}
+
 std::uint32_t CurrentCalendarTime() {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)));
 }

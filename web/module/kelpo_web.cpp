@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "grid.h"
 #include "heap.h"
 #include "kelpo/codepage.h"
 #include "kelpo/default_phrases.h"
@@ -64,10 +63,9 @@ bool Room(std::uint64_t bytes) { return kelpo::web::HeapReserve(bytes + kRoomLef
 
 // A run's dive: the engine's text, its copy and its UTF-8 form, the tallest
 // canvas; the phrase list's growth to one past the slots.
-constexpr std::uint64_t kLongestDive =
-    std::uint64_t{kelpo::kSettingRules[kelpo::kHeightSetting].maximum} * (kelpo::kGridColumns + 2);
 std::uint64_t RunBytes() {
-  return StringBytes(kLongestDive) + AnswerBytes(kLongestDive) +
+  const std::uint64_t longest = kelpo::LongestDiveTextBytes();
+  return StringBytes(longest) + AnswerBytes(longest) +
          2 * kelpo::web::HeapBlockBytes(sizeof(std::string) * (kelpo::kMaxPhrases + 1));
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ void ResetDiveState();
 
 // Runs past all checks since ResetDiveState: the run part of the next seed.
 std::int32_t RunCounter();
+
+// The most bytes a dive text can take: every row of the tallest canvas at
+// the grid's full width, with its line end. For callers that must hold one.
+std::size_t LongestDiveTextBytes();
 
 // Seconds since 1970-01-01 UTC, modulo 2^32: the time part of a run's seed.
 std::uint32_t CurrentCalendarTime();
