@@ -1,6 +1,7 @@
 #include "kelpo/codepage.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "grid.h"
 
@@ -249,6 +250,76 @@ std::u16string Utf16FromCp932(std::string_view cp932) {
     *o++ = NextCp932(p, end, t);
   out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
+}
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool LacksCharacter(const Tables& t, char32_t c) {
+  return c >= 0x80 && (c >= 0x10000 || t.encoded[c] == 0);
+}
+
+// Characters, each kept once in the order they first come. A text of many
+// different lost characters is looked up in a table of every code point, a
+// short list by a walk over it.
+class LostCharacters {
+ public:
+  void Add(char32_t c) {
+    if (seen_.empty()) {
+      for (char32_t known : list_) {
+        if (known == c) return;
+      }
+      if (list_.size() == kWalkedAtMost) {
+        seen_.resize(0x110000);
+        for (char32_t known : list_) seen_[known] = true;
+      }
+    }
+    if (!seen_.empty()) {
+      if (seen_[c]) return;
+      seen_[c] = true;
+    }
+    list_ += c;
+  }
+  std::u32string Take() { return std::move(list_); }
+
+ private:
+  static constexpr std::size_t kWalkedAtMost = 64;
+  std::u32string list_;
+  std::vector<bool> seen_;
+};
+
+}  // namespace
+
+std::u32string Cp932Lacks(std::string_view utf8) {
+  const Tables& t = GetTables();
+  LostCharacters lost;
+  for (const unsigned char *p = Bytes(utf8), *end = p + utf8.size(); p != end;) {
+    const char32_t c = NextUtf8(p, end);
+    if (c == kIllFormed) {
+      lost.Add(kReplacement);
+    } else if (LacksCharacter(t, c)) {
+      lost.Add(c);
+    }
+  }
+  return lost.Take();
+}
+
+std::u32string Cp932Lacks(std::u16string_view utf16) {
+  const Tables& t = GetTables();
+  LostCharacters lost;
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    char32_t c = utf16[i];
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      if (c < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10 | (utf16[++i] - 0xDC00));
+      } else {
+        c = kReplacement;
+      }
+    }
+    if (LacksCharacter(t, c)) lost.Add(c);
+  }
+  return lost.Take();
 }
 
 std::size_t FindInvalidUtf8(std::string_view text) {
