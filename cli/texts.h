@@ -47,6 +47,9 @@ std::string SettingNotUtf8(std::string_view option);
 // The folder the WebAssembly build was started in (PWD).
 std::string CannotEnterFolder(std::string_view path, std::string_view reason);
 
+// After a dive: the characters of phrase `item` that Shift-JIS lacks.
+std::string LostCharacters(std::string_view item, std::u32string_view lost);
+
 // System errors.
 std::string CannotWrite(std::string_view reason);
 inline constexpr char kOutOfMemory[] = "out of memory";
