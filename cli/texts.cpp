@@ -1,5 +1,6 @@
 #include "texts.h"
 
+#include "kelpo/codepage.h"
 #include "options.h"
 
 namespace kelpo::cli::texts {
@@ -74,24 +75,6 @@ std::string SettingNotUtf8(std::string_view option) {
 
 namespace {
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Characters that show nothing of their own or act on the terminal or the
 // text around them (controls, direction marks and overrides, joiners,
 // selectors, tags): only their numbers are written.
@@ -115,8 +98,7 @@ std::string LostCharacters(std::string_view item, std::u32string_view lost) {
       digits.insert(digits.begin(), kHex[v & 15]);
     text += digits;
     if (!ShownByNumberOnly(c)) {
-      text += ' ';
-      AppendUtf8(text, c);
+      text += ' ' + Utf8FromCodePoints(std::u32string(1, c));
     }
   }
   return text;

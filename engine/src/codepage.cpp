@@ -322,6 +322,29 @@ std::u32string Cp932Lacks(std::u16string_view utf16) {
   return lost.Take();
 }
 
+std::string Utf8FromCodePoints(std::u32string_view characters) {
+  std::string out;
+  for (char32_t c : characters) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacement;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | c >> 18);
+      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 std::size_t FindInvalidUtf8(std::string_view text) {
   for (const unsigned char *p = Bytes(text), *end = p + text.size(); p != end;) {
     const unsigned char* start = p;

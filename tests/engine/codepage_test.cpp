@@ -189,6 +189,13 @@ TEST(Codepage, LostCharactersAreExactlyTheOnesWrittenAsQuestionMarks) {
   // Past the short list, every character is still named once, in order.
   EXPECT_EQ(Cp932Lacks(all16), every);
   EXPECT_EQ(Cp932Lacks(all8 + all8), every);
+  // And shown as UTF-8 as they came.
+  std::string everyUtf8;
+  for (char32_t c : every) everyUtf8 += Utf8Of(c);
+  EXPECT_EQ(Utf8FromCodePoints(every), everyUtf8);
+  EXPECT_EQ(Utf8FromCodePoints(std::u32string{0xD800, U'a', 0xDFFF, 0x110000, 0x7F, 0x80}),
+            "\xEF\xBF\xBD"
+            "a\xEF\xBF\xBD\xEF\xBF\xBD\x7F\xC2\x80");
 }
 
 TEST(Codepage, DecodesTheTableAndMarksWhatItLacks) {

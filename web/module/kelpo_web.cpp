@@ -129,6 +129,14 @@ KELPO_EXPORT(kelpo_to_cp932) std::uint32_t kelpo_to_cp932(const char* utf8, std:
   return Answer(kelpo::Cp932FromUtf8(View(utf8, size)));
 }
 
+// The characters of UTF-8 text that code page 932 lacks, which a run takes
+// as "?": each once, in the order they first come, as UTF-8 (U+FFFD for
+// what is not UTF-8). Empty when nothing is lost.
+KELPO_EXPORT(kelpo_lost_characters)
+std::uint32_t kelpo_lost_characters(const char* utf8, std::uint32_t size) {
+  return AnswerUtf8(kelpo::Utf8FromCodePoints(kelpo::Cp932Lacks(View(utf8, size))));
+}
+
 // UTF-8 text for code page 932 bytes, as the dialog would show them.
 KELPO_EXPORT(kelpo_from_cp932)
 std::uint32_t kelpo_from_cp932(const char* cp932, std::uint32_t size) {

@@ -45,6 +45,10 @@ std::u16string Utf16FromCp932(std::string_view cp932);
 std::u32string Cp932Lacks(std::string_view utf8);
 std::u32string Cp932Lacks(std::u16string_view utf16);
 
+// Characters as UTF-8, to show what Cp932Lacks found; a surrogate or a value
+// above U+10FFFF becomes U+FFFD.
+std::string Utf8FromCodePoints(std::u32string_view characters);
+
 // Offset of the first byte that does not belong to well-formed UTF-8, or
 // std::string_view::npos.
 std::size_t FindInvalidUtf8(std::string_view text);
