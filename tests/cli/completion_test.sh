@@ -1,12 +1,13 @@
 #!/bin/bash
 # kelpo-dive's completion for bash, zsh and fish names exactly the options and
-# the encoding names that its --help gives; bash's and fish's are driven as
-# the shells drive them, on options, on --encoding's names (also after an =
-# and in capitals) and on --phrases files (also with a space in the name).
+# the encoding names that its --help gives; each is driven as its shell
+# drives it, on options, on --encoding's names (also after an =, and in
+# capitals for bash) and on --phrases files (also with a space in the name).
 # Usage: completion_test.sh KELPO_DIVE COMPLETION_FOLDER
 set -u
 dive=$1
 folder=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 same() {  # what, expected, got
@@ -82,9 +83,23 @@ else
   fail "bash-completion is missing (apt-get install bash-completion)"
 fi
 
-# zsh: the script parses; fish: driven by complete -C.
+# zsh: driven on a terminal of its own; fish: by complete -C.
 if command -v zsh >/dev/null; then
-  zsh -n "$zsh_script" && echo "ok   zsh reads _kelpo-dive" || fail "zsh cannot read _kelpo-dive"
+  # A try whose completion did not end well is made again.
+  zsh_complete() {
+    local try out
+    for try in 1 2 3; do
+      out=$(timeout 60 zsh -f "$here/zsh_complete.zsh" "$folder" "$1") && break
+    done
+    tr -d '\r' <<<"$out" | sed '/^$/d; s/\\ / /g' | sort -u | tr '\n' '|'
+  }
+  same "zsh: kelpo-dive -<Tab>" "$(lines <<<"$options")" "$(zsh_complete 'kelpo-dive -')"
+  same "zsh: kelpo-dive --encoding <Tab>" "$(lines <<<"$encodings")" "$(zsh_complete 'kelpo-dive --encoding ')"
+  same "zsh: kelpo-dive --encoding=s<Tab>" "shift-jis|shift_jis|sjis|" "$(zsh_complete 'kelpo-dive --encoding=s')"
+  same "zsh: kelpo-dive --seed 5 --ph<Tab>" "--phrases|" "$(zsh_complete 'kelpo-dive --seed 5 --ph')"
+  same "zsh: kelpo-dive --phrases m<Tab>" "my list.txt|" "$(zsh_complete 'kelpo-dive --phrases m')"
+  same "zsh: kelpo-dive --width <Tab>, a number" "" "$(zsh_complete 'kelpo-dive --width ')"
+  same "zsh: kelpo-dive ヌ<Tab>, a phrase" "" "$(zsh_complete 'kelpo-dive ヌ')"
 else
   fail "zsh is missing (apt-get install zsh)"
 fi
