@@ -3,7 +3,7 @@
 # holds the lists below to it.
 
 _kelpo_dive() {
-  local cur=${COMP_WORDS[COMP_CWORD]} prev= i
+  local cur=${COMP_WORDS[COMP_CWORD]} prev= before= i
   local options='--width --height --breakage --seed --count --encoding --phrases -h --help --version'
   local encodings='utf-8 utf8 cp932 sjis shift_jis shift-jis windows-31j ms932'
   COMPREPLY=()
@@ -17,20 +17,23 @@ _kelpo_dive() {
     cur=
   elif [[ $COMP_CWORD -ge 3 && ${COMP_WORDS[COMP_CWORD - 1]} == = ]]; then
     prev=${COMP_WORDS[COMP_CWORD - 2]}
+  elif [[ $cur == --*=* ]]; then
+    # One word where COMP_WORDBREAKS lacks the =: the answers keep its start.
+    prev=${cur%%=*} before=${cur%%=*}= cur=${cur#*=}
   elif [[ $COMP_CWORD -ge 2 ]]; then
     prev=${COMP_WORDS[COMP_CWORD - 1]}
   fi
   case $prev in
     --encoding)
       # Names are read in any case: CP completes to cp932.
-      COMPREPLY=($(compgen -W "$encodings" -- "${cur,,}"))
+      COMPREPLY=($(compgen -P "$before" -W "$encodings" -- "${cur,,}"))
       return 0
       ;;
     --phrases)
       local IFS=$'\n'
       compopt -o filenames 2>/dev/null
-      COMPREPLY=($(compgen -f -- "$cur"))
-      [[ -z $cur || $cur == - ]] && COMPREPLY+=(-)
+      COMPREPLY=($(compgen -P "$before" -f -- "$cur"))
+      [[ -z $cur || $cur == - ]] && COMPREPLY+=("$before-")
       return 0
       ;;
     --width | --height | --breakage | --seed | --count)

@@ -69,6 +69,9 @@ same "bash: kelpo-dive --encoding=u<Tab>" "utf-8|utf8|" "$(bash_complete --encod
 same "bash: kelpo-dive --phrases <Tab>" "-|list.txt|my list.txt|other|sub|" "$(bash_complete --phrases '')"
 same "bash: kelpo-dive --phrases m<Tab>" "my list.txt|" "$(bash_complete --phrases m)"
 same "bash: kelpo-dive --seed 5 --phrases=l<Tab>" "list.txt|" "$(bash_complete --seed 5 --phrases = l)"
+same "bash: kelpo-dive --encoding=s<Tab> as one word" "--encoding=shift-jis|--encoding=shift_jis|--encoding=sjis|" \
+  "$(bash_complete --encoding=s)"
+same "bash: kelpo-dive --phrases=m<Tab> as one word" "--phrases=my list.txt|" "$(bash_complete --phrases=m)"
 same "bash: kelpo-dive --width <Tab>, a number" "" "$(bash_complete --width '')"
 same "bash: kelpo-dive ヌ<Tab>, a phrase" "" "$(bash_complete ヌ)"
 same "bash: kelpo-dive -- --w<Tab>, a phrase after --" "" "$(bash_complete -- --w)"
