@@ -29,9 +29,9 @@ RUN_PACKAGES := $(HOST_PACKAGES) $(CROSS_PACKAGES) $(WINE_PACKAGES) x11-utils
 # The native build with its tests (GoogleTest, Google Benchmark, valgrind;
 # xdpyinfo and a virtual display for make run's script; clang-format for the
 # style check), kelpo-dive's man page (help2man writes it, groff checks it,
-# man shows it).
+# man shows it), the shells its completion test drives.
 NATIVE_PACKAGES := $(HOST_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev valgrind \
-  x11-utils xvfb clang-format help2man groff-base man-db
+  x11-utils xvfb clang-format help2man groff-base man-db bash-completion zsh fish
 # The Windows build with its tests: GoogleTest's sources for the cross
 # compiler, Wine on a virtual display, libfaketime for the byte-exact dives'
 # stopped clock.
@@ -51,7 +51,7 @@ WEB_FIREFOX_PACKAGES := firefox-esr
 WEB_WEBKIT_PACKAGES := webkit2gtk-driver xvfb
 # The release files (make dist) and their checks: both programs and the page.
 DIST_PACKAGES := $(HOST_PACKAGES) $(CROSS_PACKAGES) $(WEB_PACKAGES) \
-  zip unzip help2man lintian file dpkg-dev man-db
+  zip unzip help2man lintian file dpkg-dev man-db bash-completion
 PACKAGES := $(sort $(RUN_PACKAGES) $(NATIVE_PACKAGES) $(WIN_PACKAGES) $(SCREENSHOT_PACKAGES) \
   $(FUZZ_PACKAGES) $(WEB_PACKAGES) $(WEB_TEST_PACKAGES) $(WEB_FIREFOX_PACKAGES) $(WEB_WEBKIT_PACKAGES) \
   $(DIST_PACKAGES))

@@ -84,7 +84,10 @@ BOOL CKelpoDlg::OnInitDialog() {
 
 void CKelpoDlg::OnOK() {
   const std::wstring phrase = WindowText(m_phraseInput);
-  m_phrases.InsertString(0, phrase.c_str());
+  // The item is the text as the dive takes it, read back: what code page 932
+  // lacks shows as "?" from the start, as in a list of code page 932 text,
+  // whatever the system's ANSI code page.
+  m_phrases.InsertString(0, WideFromCp932(Cp932FromWide(phrase)).c_str());
   // The text stays, selected, so that typing replaces it.
   m_phraseInput.SetSel(0, -1);
   m_phraseInput.ScrollCaret();

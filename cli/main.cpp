@@ -86,6 +86,13 @@ int Dive(const kelpo::cli::Options& options, const kelpo::cli::SettingTexts& set
       ErrorLine(kelpo::cli::DescribeWarning(result.text, options, settings, list));
       return kWarningStatus;
     }
+    if (run == 0) {
+      for (std::size_t i = 0; i < list.lost.size(); ++i) {
+        if (!list.lost[i].empty()) {
+          ErrorLine(kelpo::cli::texts::LostCharacters(list.origin.Item(i), list.lost[i]));
+        }
+      }
+    }
     if (run > 0) out.Put("\r\n");
     out.Put(FromEngine(result.text, options.encoding));
   }

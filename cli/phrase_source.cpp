@@ -138,6 +138,7 @@ bool LineReader::TakeLines(std::string_view bytes, std::string& error) {
       // One more line is all the engine's count check needs to know.
       list_.phrases.emplace_back();
       list_.lengths.push_back(0);
+      list_.lost.emplace_back();
       list_.totalKnown = false;
       return false;
     }
@@ -191,6 +192,15 @@ bool LineReader::AddContent(std::string_view content, std::string& error) {
   }
   partial_ = std::string(content.substr(end));
   Hold(Cp932FromUtf8(whole));
+  // A line is at most as wide as the width when it is used, so its lost
+  // characters are few; one any wider is refused, and keeps none.
+  if (length_ > width_) {
+    lost_.clear();
+  } else {
+    for (char32_t c : Cp932Lacks(whole)) {
+      if (lost_.find(c) == std::u32string::npos) lost_ += c;
+    }
+  }
   return true;
 }
 
@@ -206,8 +216,10 @@ bool LineReader::FinishLine(std::string& error) {
   }
   list_.phrases.push_back(std::move(held_));
   list_.lengths.push_back(length_);
+  list_.lost.push_back(std::move(lost_));
   held_.clear();
   length_ = 0;
+  lost_.clear();
   started_ = false;
   return true;
 }
@@ -267,8 +279,10 @@ bool GatherPhrases(const Options& options, PhraseList& list, std::string& error)
         return false;
       }
       phrases.push_back(Cp932FromUtf8(phrase));
+      list.lost.push_back(Cp932Lacks(phrase));
     }
   }
+  list.lost.resize(phrases.size());
   for (const std::string& phrase : phrases) list.lengths.push_back(phrase.size());
   return true;
 }

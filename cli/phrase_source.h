@@ -31,6 +31,11 @@ struct PhraseList {
   std::vector<std::string> phrases;
   // Each phrase's whole length in code page 932 bytes.
   std::vector<std::size_t> lengths;
+  // Each phrase's characters that code page 932 lacks (Cp932Lacks), which
+  // the dive writes as "?"; none for bytes taken as they are (--encoding
+  // cp932, the defaults), and none kept for a line wider than the width,
+  // which the run refuses.
+  std::vector<std::u32string> lost;
   // False when reading stopped at a line past the most a dive takes: the
   // list then ends in one empty stand-in for the lines not read.
   bool totalKnown = true;
@@ -64,6 +69,7 @@ class LineReader {
   bool startSeen_ = false;
   std::string held_;        // code page 932, at most width_ + 1 bytes
   std::size_t length_ = 0;  // all of the line's code page 932 bytes
+  std::u32string lost_;     // while the line is no wider than width_
   std::string partial_;     // the start of a UTF-8 character the next read ends
   bool started_ = false;    // the line has a byte, so it counts at the end
   bool pendingCr_ = false;  // a CR at the end of a read: content, or the line's end

@@ -52,6 +52,9 @@ std::string CannotEnterFolder(std::string_view path, std::string_view reason);
 // WASI's words them otherwise, so that both builds print the same line.
 const char* SystemError(int reason);
 
+// After a dive: the characters of phrase `item` that Shift-JIS lacks.
+std::string LostCharacters(std::string_view item, std::u32string_view lost);
+
 // System errors.
 std::string CannotWrite(std::string_view reason);
 inline constexpr char kOutOfMemory[] = "out of memory";

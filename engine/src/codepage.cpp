@@ -1,6 +1,7 @@
 #include "kelpo/codepage.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "grid.h"
 
@@ -248,6 +249,99 @@ std::u16string Utf16FromCp932(std::string_view cp932) {
   for (const unsigned char *p = Bytes(cp932), *end = p + cp932.size(); p != end;)
     *o++ = NextCp932(p, end, t);
   out.resize(static_cast<std::size_t>(o - out.data()));
+  return out;
+}
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool LacksCharacter(const Tables& t, char32_t c) {
+  return c >= 0x80 && (c >= 0x10000 || t.encoded[c] == 0);
+}
+
+// Characters, each kept once in the order they first come. A text of many
+// different lost characters is looked up in a table of every code point, a
+// short list by a walk over it.
+class LostCharacters {
+ public:
+  void Add(char32_t c) {
+    if (seen_.empty()) {
+      for (char32_t known : list_) {
+        if (known == c) return;
+      }
+      if (list_.size() == kWalkedAtMost) {
+        seen_.resize(0x110000);
+        for (char32_t known : list_) seen_[known] = true;
+      }
+    }
+    if (!seen_.empty()) {
+      if (seen_[c]) return;
+      seen_[c] = true;
+    }
+    list_ += c;
+  }
+  std::u32string Take() { return std::move(list_); }
+
+ private:
+  static constexpr std::size_t kWalkedAtMost = 64;
+  std::u32string list_;
+  std::vector<bool> seen_;
+};
+
+}  // namespace
+
+std::u32string Cp932Lacks(std::string_view utf8) {
+  const Tables& t = GetTables();
+  LostCharacters lost;
+  for (const unsigned char *p = Bytes(utf8), *end = p + utf8.size(); p != end;) {
+    const char32_t c = NextUtf8(p, end);
+    if (c == kIllFormed) {
+      lost.Add(kReplacement);
+    } else if (LacksCharacter(t, c)) {
+      lost.Add(c);
+    }
+  }
+  return lost.Take();
+}
+
+std::u32string Cp932Lacks(std::u16string_view utf16) {
+  const Tables& t = GetTables();
+  LostCharacters lost;
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    char32_t c = utf16[i];
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      if (c < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10 | (utf16[++i] - 0xDC00));
+      } else {
+        c = kReplacement;
+      }
+    }
+    if (LacksCharacter(t, c)) lost.Add(c);
+  }
+  return lost.Take();
+}
+
+std::string Utf8FromCodePoints(std::u32string_view characters) {
+  std::string out;
+  for (char32_t c : characters) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacement;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | c >> 18);
+      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
   return out;
 }
 

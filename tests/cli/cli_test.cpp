@@ -1,6 +1,7 @@
 // kelpo-dive run as a separate process, as scripts use it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,11 +39,27 @@ std::string ScratchPath(const std::string& name) {
   return testing::TempDir() + "kelpo_" + std::to_string(getpid()) + "_" + name;
 }
 
-std::string ReadFd(int fd) {
-  std::string data;
+// Both streams to their ends, as they come: standard error may fill its pipe
+// before standard output ends.
+void ReadBoth(int outFd, std::string& out, int errFd, std::string& err) {
+  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+  std::string* texts[2] = {&out, &err};
   char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) data.append(buffer, n);
-  return data;
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        texts[i]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        fds[i].fd = -1;  // poll skips it from now on
+      }
+    }
+  }
 }
 
 // Runs kelpo-dive with `args`, feeding `input` to its standard input; its
@@ -85,8 +102,7 @@ Outcome RunKelpoDive(const std::vector<std::string>& args, const std::string& in
   }
   close(in[1]);
   Outcome o;
-  o.out = ReadFd(out[0]);
-  o.err = ReadFd(err[0]);
+  ReadBoth(out[0], o.out, err[0], o.err);
   close(out[0]);
   close(err[0]);
   int status = 0;
@@ -211,6 +227,97 @@ TEST(KelpoDive, PhrasesFromAFileOrStandardInput) {
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, kelpo::Utf8FromCp932(EngineTexts(full, 8, 1)));
   std::remove(path.c_str());
+}
+
+// A phrase that loses characters to "?" gets one line naming it and them;
+// the dive and the status are those of the same phrases without the lines.
+TEST(KelpoDive, SaysWhichCharactersOfWhichPhraseBecomeQuestionMarks) {
+  const std::string file = ScratchPath("lost.txt");
+  const std::string lacks = " has characters Shift-JIS lacks, each written as ?: ";
+  // 256 lines of 25 different emoji, four times each: 100 bytes of Shift-JIS
+  // but 400 of UTF-8, so that reads end inside lines and inside characters.
+  std::string manyLines, manyLost;
+  for (char32_t c = 0x1F600; c < 0x1F600 + 25; ++c) {
+    manyLost += (manyLost.empty() ? "U+" : ", U+") + std::string("1F6") +
+                "0123456789ABCDEF"[(c >> 4) & 15] + "0123456789ABCDEF"[c & 15] + " ";
+    std::string utf8 = "\xF0\x9F\x98";
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    manyLost += utf8;
+  }
+  std::string manyLine;
+  for (int round = 0; round < 4; ++round) {
+    for (char32_t c = 0x1F600; c < 0x1F600 + 25; ++c) {
+      manyLine += "\xF0\x9F\x98";
+      manyLine += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  std::string manyErr;
+  for (int i = 1; i <= 256; ++i) {
+    manyLines += manyLine + "\n";
+    manyErr +=
+        "kelpo-dive: line " + std::to_string(i) + " of standard input" + lacks + manyLost + "\n";
+  }
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> phrases;  // what the engine is given
+    std::string err;
+    std::string input = "";
+    std::string fileText = "";
+    std::string width = "60";
+  };
+  const std::vector<Case> cases = {
+      {{"おつかれ🍣", "a?b", "¥100", "ok"},
+       {"\x82\xA8\x82\xC2\x82\xA9\x82\xEA?", "a?b", "\\100", "ok"},
+       "kelpo-dive: phrase argument 1" + lacks + "U+1F363 🍣\n"},
+      // Each once, in order; the marks that show nothing by their numbers only.
+      {{"x", "e\xCC\x81🍣❤️🍣\u202Eab"},
+       {"x", "e??????ab"},
+       "kelpo-dive: phrase argument 2" + lacks +
+           "U+0301 \xCC\x81, U+1F363 🍣, U+2764 ❤, U+FE0F, U+202E\n"},
+      {{"--phrases", "-"},
+       {"ok", "?!", "\\", "c?f?"},
+       "kelpo-dive: line 2 of standard input" + lacks +
+           "U+1F363 🍣\nkelpo-dive: line 4 of standard input" + lacks + "U+00E9 é\n",
+       "ok\r\n🍣!\n¥\nc?fé"},
+      {{"--phrases", file},
+       {"?"},
+       "kelpo-dive: line 1 of '" + file + "'" + lacks + "U+1F363 🍣\n",
+       "",
+       "🍣\n"},
+      {{"--phrases", "-"},
+       std::vector<std::string>(256, std::string(100, '?')),
+       manyErr,
+       manyLines,
+       "",
+       "100"},
+      // Arguments are UTF-8 under either encoding; the bytes of a Shift-JIS
+      // file are taken as they are, those with no character too.
+      {{"--encoding", "cp932", "🍣"},
+       {"?"},
+       "kelpo-dive: phrase argument 1" + lacks + "U+1F363 🍣\n"},
+      {{"--encoding", "cp932", "--phrases", "-"}, {"\xA0\xFD\x85\x40?"}, "", "\xA0\xFD\x85\x40?\n"},
+      // A setting is a number, not text of the dive: nothing of it is lost.
+      {{"--width", "60🍣", "ok"}, {"ok"}, ""},
+      {{}, DefaultPhrases(), ""},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(file, std::ios::binary) << c.fileText;
+    std::vector<std::string> args = {"--seed",   "21", "--count", "2",
+                                     "--height", "10", "--width", c.width};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome o = RunKelpoDive(args, c.input);
+    const std::string label = testing::PrintToString(c.args);
+    EXPECT_EQ(o.status, 0) << label;
+    EXPECT_EQ(o.err, c.err) << label;
+    const bool cp932 = c.args.size() > 1 && c.args[1] == "cp932";
+    const std::string dive = EngineTexts(c.phrases, 21, 2, c.width, "10");
+    EXPECT_EQ(o.out, cp932 ? dive : kelpo::Utf8FromCp932(dive)) << label;
+  }
+  // Refused, nothing is lost: the warning is the one line.
+  const Outcome refused = RunKelpoDive({"--width", "30", "🍣", std::string(31, 'x')});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err.find("U+1F363"), std::string::npos) << refused.err;
+  std::remove(file.c_str());
 }
 
 // A warning is kelpo's own text, which scripts may match, then what was

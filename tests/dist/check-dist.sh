@@ -132,6 +132,12 @@ if dpkg-deb -x "$deb" "$pkg"; then
   else
     fail "$deb: the man page lacks${missing:- nothing of --help} (or version $version, or man said: $(head -c 200 "$tmp/man.err"))"
   fi
+  completions="usr/share/bash-completion/completions/kelpo-dive usr/share/zsh/vendor-completions/_kelpo-dive
+    usr/share/fish/vendor_completions.d/kelpo-dive.fish"
+  missing=
+  for file in $completions; do [ -f "$pkg/$file" ] || missing="$missing $file"; done
+  [ -z "$missing" ] && pass "$deb: the completion for bash, zsh and fish where each shell looks" ||
+    fail "$deb: lacks$missing"
   copyright=$pkg/usr/share/doc/kelpo-dive/copyright
   if head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' &&
      grep -q '^License: Expat$' "$copyright" && grep -qxF "Copyright: ${licence_line#Copyright (c) }" "$copyright" &&

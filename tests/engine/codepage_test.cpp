@@ -131,6 +131,73 @@ TEST(Codepage, IllFormedInputBecomesQuestionMarks) {
             std::string_view::npos);
 }
 
+TEST(Codepage, NamesTheCharactersTheConversionLoses) {
+  struct Case {
+    std::u16string utf16;
+    std::u32string lost;
+  };
+  const std::vector<Case> cases = {
+      {u"", U""},
+      {u"\u304A\u3064\u304B\u308C\U0001F363", U"\U0001F363"},            // おつかれ🍣
+      {u"a?b", U""},                                                     // a "?" of the user's own
+      {u"\U0001F363?\U0001F363", U"\U0001F363"},                         // each once
+      {u"\U0001F363\u00E9\U0001F363\u00E9x", U"\U0001F363\u00E9"},       // in order of first coming
+      {u"\u00A5\u203E\u2014\u301C\u2212\u00A2\u00A3\u00AC\u2016", U""},  // the one-way forms
+      {u"\\~\uFF76\uFF9E\u0080\uFF5E\u2015", U""},                       // the code page's own
+      {u"e\u0301", U"\u0301"},                                           // a combining accent
+      {u"\u00E9", U"\u00E9"},              // precomposed: lost all the same
+      {u"\u2764\uFE0F", U"\u2764\uFE0F"},  // an emoji and its selector
+      {u"\U0001F468\u200D\U0001F469", U"\U0001F468\u200D\U0001F469"},
+      {u"\u0081\u00A0\uF8F0\uFFFD", U"\u0081\u00A0\uF8F0\uFFFD"},  // no byte for these
+      {std::u16string(u"a\0b", 3), U""},
+  };
+  for (const Case& c : cases) {
+    std::string utf8;
+    for (std::size_t i = 0; i < c.utf16.size(); ++i) {
+      char32_t ch = c.utf16[i];
+      if (ch >= 0xD800 && ch < 0xDC00)
+        ch = 0x10000 + ((ch - 0xD800) << 10 | (c.utf16[++i] - 0xDC00));
+      utf8 += Utf8Of(ch);
+    }
+    EXPECT_EQ(Cp932Lacks(c.utf16), c.lost) << testing::PrintToString(utf8);
+    EXPECT_EQ(Cp932Lacks(utf8), c.lost) << testing::PrintToString(utf8);
+  }
+
+  // What is not a character is reported as the replacement character, once.
+  EXPECT_EQ(Cp932Lacks(std::u16string{0xD800, u'a', 0xDC00, 0xDBFF, 0xD800, 0xDC00}),
+            U"\uFFFD\U00010000");
+  EXPECT_EQ(Cp932Lacks(std::u16string{u'a', 0xD83D}), U"\uFFFD");
+  EXPECT_EQ(Cp932Lacks(std::string("\xFF"
+                                   "a\xE3\x81"
+                                   "\xC3\xA9\xF0\x9F\x8D")),
+            U"\uFFFD\u00E9");
+}
+
+TEST(Codepage, LostCharactersAreExactlyTheOnesWrittenAsQuestionMarks) {
+  std::u32string every;
+  std::u16string all16;
+  std::string all8;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const bool lost = Cp932FromUtf8(Utf8Of(c)) == "?" && c != U'?';
+    ASSERT_EQ(Cp932Lacks(Utf8Of(c)), lost ? std::u32string(1, c) : U"")
+        << std::hex << static_cast<unsigned>(c);
+    if (lost) every += c;
+    all16 += Utf16Of(c);
+    all8 += Utf8Of(c);
+  }
+  // Past the short list, every character is still named once, in order.
+  EXPECT_EQ(Cp932Lacks(all16), every);
+  EXPECT_EQ(Cp932Lacks(all8 + all8), every);
+  // And shown as UTF-8 as they came.
+  std::string everyUtf8;
+  for (char32_t c : every) everyUtf8 += Utf8Of(c);
+  EXPECT_EQ(Utf8FromCodePoints(every), everyUtf8);
+  EXPECT_EQ(Utf8FromCodePoints(std::u32string{0xD800, U'a', 0xDFFF, 0x110000, 0x7F, 0x80}),
+            "\xEF\xBF\xBD"
+            "a\xEF\xBF\xBD\xEF\xBF\xBD\x7F\xC2\x80");
+}
+
 TEST(Codepage, DecodesTheTableAndMarksWhatItLacks) {
   const std::vector<std::pair<std::string, std::u16string>> cases = {
       {"\x82\xA0\x81\x40 ", u"\u3042\u3000 "},

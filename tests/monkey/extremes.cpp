@@ -234,8 +234,10 @@ void OutsideCodePage(const std::wstring& exe) {
   app.Press(kClear);
   app.Settle();
   AddByEnter(app, phrase, 1, "Enter with the phrase");
-  ui::CheckEq(ui::ListItems(app.Control(kPhrases)), std::vector<std::wstring>{phrase},
-              "the list keeps the UTF-16 text");
+  // Listed as the dive takes it.
+  const std::wstring listed(characters, L'?');
+  ui::CheckEq(ui::ListItems(app.Control(kPhrases)), std::vector<std::wstring>{listed},
+              "the list shows the question marks");
   StartExpecting(app, nullptr, "start");
   std::wstring out = app.TextOf(kOutput);
   CheckDefaultDiveText(out, {phrase}, "start");
@@ -250,7 +252,7 @@ void OutsideCodePage(const std::wstring& exe) {
   ui::CheckEq(marks, characters, "question marks in the dive text");
 
   DoubleClickItem(app, 0);
-  ui::CheckEq(app.TextOf(kInput), phrase, "the double-click returns the UTF-16 text");
+  ui::CheckEq(app.TextOf(kInput), listed, "the double-click returns the listed text");
   ui::CheckEq(ui::ListItems(app.Control(kPhrases)), std::vector<std::wstring>{},
               "the list is empty after the take-back");
 }

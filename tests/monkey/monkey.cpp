@@ -13,6 +13,7 @@
 #include <map>
 
 #include "dialog_model.h"
+#include "dive_text.h"
 
 using namespace driver;
 
@@ -365,7 +366,8 @@ class Monkey {
   }
 
   void AddPhrase() {
-    list_.insert(list_.begin(), input_);
+    // Listed as the dive takes it: what code page 932 lacks is "?".
+    list_.insert(list_.begin(), ViaCp932(input_));
     if (list_.size() > (size_t)kelpo::kPhraseWarningCount) ExpectBox(kTooMany);
     app_.Settle();
     CheckAllSelected();

@@ -32,6 +32,40 @@ export const diveCases = [
     status: 0,
   },
   { name: 'characters with no Shift-JIS form', args: ['--seed', '5', 'café', '\u{1F600}!'], status: 0 },
+  // A phrase that loses characters to ? is named on standard error, with them.
+  {
+    name: 'lost characters, each named once',
+    args: ['--seed', '5', 'x', 'e\u0301\u{1F363}\u2764\ufe0f\u{1F363}\u202eab'],
+    status: 0,
+  },
+  {
+    name: 'lost characters of a file, its lines across reads',
+    args: ['--seed', '4', '--width', '100', '--phrases', 'lost.txt'],
+    files: {
+      'lost.txt': Array.from({ length: 256 }, (_, i) =>
+        String.fromCodePoint(...Array.from({ length: 100 }, (_, j) => 0x1f600 + ((i + j) % 40))),
+      ).join('\n'),
+    },
+    status: 0,
+  },
+  {
+    name: 'lost characters on standard input, a yen and a typed ? kept',
+    args: ['--seed', '9', '--phrases', '-'],
+    stdin: 'ok\r\n\u{1F363}!\n¥?\ncafé',
+    status: 0,
+  },
+  {
+    name: 'lost characters of arguments under cp932',
+    args: ['--encoding', 'cp932', '--seed', '2', '\u{1F363}'],
+    status: 0,
+  },
+  {
+    name: 'nothing lost of a Shift-JIS file',
+    args: ['--seed', '3', '--encoding', 'cp932', '--phrases', '-'],
+    stdin: Buffer.from([0xa0, 0xfd, 0x85, 0x40, 0x3f, 0x0a]),
+    status: 0,
+  },
+  { name: 'lost characters of a refused run', args: ['--width', '30', '\u{1F363}', 'x'.repeat(31)], status: 1 },
   // Files and standard input, in both encodings.
   {
     name: 'a UTF-8 file',

@@ -179,3 +179,28 @@ test("the module's tables answer an index outside them with nothing, and go on",
   // The settings' refusals first, in the table's order, as the run checks them.
   assert.deepEqual(Object.keys(engine.warnings()).slice(0, settingNames.length), settingNames);
 });
+
+// The module names what code page 932 lacks of a text, as kelpo-dive does:
+// each character once, in the order it first comes; nothing for a typed "?"
+// or for the characters the code page takes in a form of its own.
+test('the module names the characters a run turns into ?', async () => {
+  const { instance } = await WebAssembly.instantiate(readFileSync(join(webDir, 'kelpo.wasm')), {});
+  const w = instance.exports;
+  const lost = (bytes) => {
+    const pointer = w.kelpo_alloc(bytes.length);
+    new Uint8Array(w.memory.buffer, pointer, bytes.length).set(bytes);
+    const size = w.kelpo_lost_characters(pointer, bytes.length);
+    w.kelpo_free(pointer);
+    return Buffer.from(new Uint8Array(w.memory.buffer, w.kelpo_result_data(), size)).toString();
+  };
+  for (const [text, expected] of [
+    ['おつかれ🍣', '🍣'],
+    ['🍣?🍣é', '🍣é'],
+    ['a?b ¥〜−ｶﾞ①', ''],
+    ['e\u0301❤️', '\u0301❤\ufe0f'],
+    ['', ''],
+  ]) {
+    assert.equal(lost(Buffer.from(text)), expected, text);
+  }
+  assert.equal(lost(Buffer.from([0x61, 0xff, 0xe3, 0x81])), '\ufffd', 'what is not UTF-8');
+});

@@ -166,6 +166,18 @@ KELPO_EXPORT(kelpo_to_cp932) std::int32_t kelpo_to_cp932(const char* utf8, std::
   return static_cast<std::int32_t>(Answer(kelpo::Cp932FromUtf8(View(utf8, size))));
 }
 
+// The characters of UTF-8 text that code page 932 lacks, which a run takes
+// as "?": each once, in the order they first come, as UTF-8 (U+FFFD for
+// what is not UTF-8). Empty when nothing is lost; -1: no room, and the
+// answer before is kept.
+KELPO_EXPORT(kelpo_lost_characters)
+std::int32_t kelpo_lost_characters(const char* utf8, std::uint32_t size) {
+  // The characters as code points, their UTF-8, and a mark for each code point.
+  if (!Room(StringBytes(4 * std::uint64_t{size}) + AnswerBytes(size) + 0x110000 / 8)) return -1;
+  return static_cast<std::int32_t>(
+      AnswerUtf8(kelpo::Utf8FromCodePoints(kelpo::Cp932Lacks(View(utf8, size)))));
+}
+
 // UTF-8 text for code page 932 bytes, as the dialog would show them; -1 as above.
 KELPO_EXPORT(kelpo_from_cp932)
 std::int32_t kelpo_from_cp932(const char* cp932, std::uint32_t size) {

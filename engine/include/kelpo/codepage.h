@@ -36,6 +36,19 @@ std::string Cp932FromUtf16(std::u16string_view utf16);
 std::string Utf8FromCp932(std::string_view cp932);
 std::u16string Utf16FromCp932(std::string_view cp932);
 
+// The characters of a text that the code page lacks, the ones that the
+// conversions above write as "?", each once, in the order they first occur:
+// what a dive loses of the text. A "?" in the text is not among them, nor is
+// a character the code page has or one of the nine one-way characters (a "¥"
+// becomes 5C, the code page's own yen). Each ill-formed UTF-8 sequence and each
+// lone surrogate counts as U+FFFD, the character a reader shows for it.
+std::u32string Cp932Lacks(std::string_view utf8);
+std::u32string Cp932Lacks(std::u16string_view utf16);
+
+// Characters as UTF-8, to show what Cp932Lacks found; a surrogate or a value
+// above U+10FFFF becomes U+FFFD.
+std::string Utf8FromCodePoints(std::u32string_view characters);
+
 // Offset of the first byte that does not belong to well-formed UTF-8, or
 // std::string_view::npos.
 std::size_t FindInvalidUtf8(std::string_view text);

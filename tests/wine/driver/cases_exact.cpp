@@ -48,9 +48,19 @@ void RecordChain(const Suite& suite, const Chain& c, long long second, const std
     app.FocusOn(kInput);
     app.Key(VK_RETURN);
   }
+  // The list shows the added text as the engine takes it, on top; kelpo-dive
+  // is given the typed text, so that both programs convert it.
+  const std::vector<std::wstring> items = app.Phrases();
   std::string phrases;
-  for (const auto& item : app.Phrases())
+  for (size_t i = 0; i < items.size(); ++i) {
+    std::wstring item = items[i];
+    if (i < c.added.size()) {
+      const std::wstring& typed = c.added[c.added.size() - 1 - i];
+      ui::CheckEq(item, ViaCp932(typed), "list item " + std::to_string(i));
+      if (c.utf8) item = typed;
+    }
     phrases += (c.utf8 ? ui::Utf8(item) : CodePage932(item, "a list item")) + "\n";
+  }
 
   std::vector<std::wstring> texts;
   for (int i = 0; i < c.presses; ++i) {

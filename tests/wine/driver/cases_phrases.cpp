@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "cases.h"
+#include "dive_text.h"
 #include "kelpo.h"
 
 using namespace driver;
@@ -141,8 +142,8 @@ void ClearThenStart(const Suite& suite) {
 }
 
 // Typed characters that code page 932 has in another form or not at all:
-// the list and the take-back keep what was typed, and the engine gets the
-// bytes of the shared conversion (the dive text shows them read back).
+// the engine gets the bytes of the shared conversion, and the list, the
+// take-back and the dive text show them read back.
 void TypedOutsideTheCodePage(const Suite& suite) {
   App app(suite.exe);
   const std::wstring typed = L"¥〜−é\U0001F600∵ⅰ";
@@ -155,7 +156,8 @@ void TypedOutsideTheCodePage(const Suite& suite) {
   app.Settle();
   ui::CheckEq(app.TextOf(kInput), typed, "typed into the input box");
   app.Key(VK_RETURN);
-  ui::CheckEq(app.Phrases(), std::vector<std::wstring>{typed}, "the list keeps the typed text");
+  ui::CheckEq(app.Phrases(), std::vector<std::wstring>{engineReads},
+              "the list shows the text the engine reads");
 
   app.Press(kStart);
   app.Settle();
@@ -170,8 +172,42 @@ void TypedOutsideTheCodePage(const Suite& suite) {
   ui::CheckEq(onCanvas, expected, "the characters of the dive text");
 
   app.DoubleClickItem(0);
-  ui::WaitUntil([&] { return app.TextOf(kInput) == typed; },
-                "the take-back returns the typed text");
+  ui::WaitUntil([&] { return app.TextOf(kInput) == engineReads; },
+                "the take-back returns the list's text");
+}
+
+// An added phrase is listed as the dive will take it, under any ANSI code
+// page: what code page 932 lacks is "?" at once, the one-way forms are the
+// code page's own; the input box keeps what was typed, and taking the item
+// back and adding it again changes nothing more.
+void ListedAsTheDiveTakesIt(const Suite& suite) {
+  App app(suite.exe);
+  const std::vector<std::pair<std::wstring, std::wstring>> cases = {
+      {L"おつかれ\U0001F363", L"おつかれ?"},
+      {L"\U0001F468\u200D\U0001F469!", L"\?\?\?!"},  // a pair, a joiner, a pair
+      {L"e\u0301\u00E9", L"e??"},                    // combining and precomposed
+      {L"\u2764\uFE0F", L"??"},
+      {L"¥100〜−", L"\\100～－"},
+      {L"a?b", L"a?b"},
+      {L"ﾇﾎﾞ　ぬぼ①纊", L"ﾇﾎﾞ　ぬぼ①纊"},
+  };
+  std::vector<std::wstring> expected = kDefaultPhrases;
+  for (const auto& [typed, listed] : cases) {
+    const std::string what = "adding " + ui::Utf8(typed);
+    ui::CheckEq(ViaCp932(typed), listed, what + ": the shared conversion");
+    ui::SetText(app.Control(kInput), typed);
+    app.FocusOn(kInput);
+    app.Key(VK_RETURN);
+    app.ExpectNoBox(what);
+    expected = WithTop(listed, expected);
+    ui::CheckEq(app.Phrases(), expected, what + ": the list");
+    ui::CheckEq(app.TextOf(kInput), typed, what + ": the input box keeps what was typed");
+  }
+  app.DoubleClickItem(static_cast<int>(cases.size()) - 1);  // おつかれ?
+  ui::WaitUntil([&] { return app.TextOf(kInput) == L"おつかれ?"; },
+                "the take-back returns the listed text");
+  app.Key(VK_RETURN);
+  ui::CheckEq(app.Phrases().front(), std::wstring(L"おつかれ?"), "added again, unchanged");
 }
 
 }  // namespace
@@ -185,4 +221,6 @@ void PhrasesGroup(Suite& suite) {
             [&] { DoubleClickWithoutSelection(suite); });
   suite.Run("クリア, then start", [&] { ClearThenStart(suite); });
   suite.Run("typed text outside the code page", [&] { TypedOutsideTheCodePage(suite); });
+  suite.Run("an added phrase is listed as the dive takes it",
+            [&] { ListedAsTheDiveTakesIt(suite); });
 }
