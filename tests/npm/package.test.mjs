@@ -112,16 +112,49 @@ describe('the API from Node', () => {
   });
 
   test("refuses with kelpo's warning and what it is about, as kelpo-dive does", () => {
+    // Each with what of it was wrong, and the words kelpo-dive says that in.
     const refusals = [
-      { start: { width: 29 }, about: 'width', args: ['--width', '29'] },
-      { start: { width: 'abc' }, about: 'width', args: ['--width', 'abc'] },
-      { start: { height: '31' }, about: 'height', args: ['--height', '31'] },
-      { start: { breakage: -1 }, about: 'breakage', args: ['--breakage', '-1'] },
-      { start: { phrases: [] }, about: 'noPhrases', args: ['--phrases', '/dev/null'] },
-      { start: { phrases: Array(257).fill('p') }, about: 'tooManyPhrases', args: Array(257).fill('p') },
+      {
+        start: { width: 29 },
+        about: 'width',
+        detail: { text: '29', value: 29, minimum: 30, maximum: 100 },
+        says: "--width is '29'; allowed 30 to 100",
+        args: ['--width', '29'],
+      },
+      {
+        start: { width: ' +7abc' },
+        about: 'width',
+        detail: { text: ' +7abc', value: 7, minimum: 30, maximum: 100 },
+        says: 'which reads as 7; allowed 30 to 100',
+        args: ['--width', ' +7abc'],
+      },
+      {
+        start: { height: '31' },
+        about: 'height',
+        detail: { text: '31', value: 31, minimum: 10, maximum: 30 },
+        says: "--height is '31'; allowed 10 to 30",
+        args: ['--height', '31'],
+      },
+      {
+        start: { breakage: -1 },
+        about: 'breakage',
+        detail: { text: '-1', value: -1, minimum: 0, maximum: 9 },
+        says: "--breakage is '-1'; allowed 0 to 9",
+        args: ['--breakage', '-1'],
+      },
+      { start: { phrases: [] }, about: 'noPhrases', detail: {}, says: 'no phrases', args: ['--phrases', '/dev/null'] },
+      {
+        start: { phrases: Array(257).fill('p') },
+        about: 'tooManyPhrases',
+        detail: { count: 257, limit: 256 },
+        says: '257 phrases; at most 256',
+        args: Array(257).fill('p'),
+      },
       {
         start: { width: 30, phrases: ['ok', 'ダイブ開始ダイブ開始ダイブ開始ダ'] },
         about: 'phraseTooLong',
+        detail: { index: 1, bytes: 32, width: 30 },
+        says: 'phrase argument 2 is 32 Shift-JIS bytes, wider than --width 30',
         args: ['--width', '30', 'ok', 'ダイブ開始ダイブ開始ダイブ開始ダ'],
       },
     ];
@@ -137,9 +170,13 @@ describe('the API from Node', () => {
     JSON.parse(out).forEach((refusal, i) => {
       const native = spawnSync(diveTool, refusals[i].args, { encoding: 'utf8' });
       assert.equal(native.status, 1);
-      assert.equal(refusal.ok, false);
-      assert.equal(refusal.about, refusals[i].about, JSON.stringify(refusals[i].start).slice(0, 60));
-      assert.ok(native.stderr.startsWith(`kelpo-dive: ${refusal.warning} (`), `${refusal.warning} / ${native.stderr}`);
+      const label = JSON.stringify(refusals[i].start).slice(0, 60);
+      const { ok, warning, about, ...detail } = refusal;
+      assert.equal(about, refusals[i].about, label);
+      assert.deepEqual(detail, refusals[i].detail, label);
+      assert.ok(native.stderr.startsWith(`kelpo-dive: ${warning} (`), `${warning} / ${native.stderr}`);
+      assert.ok(native.stderr.includes(refusals[i].says), `${label}: ${native.stderr}`);
+      assert.equal(ok, false);
     });
     // One case for every warning the types allow, which are the engine's:
     // a new warning the API cannot name fails here.
@@ -405,6 +442,33 @@ describe('the package to tools and TypeScript', () => {
     );
   });
 
+  test('a dive names what each phrase lost to "?", as kelpo-dive does', () => {
+    const phrases = ['おつかれ🍣', 'ok ¥〜?', '🍣🍺🍣', 'e\u0301'];
+    const out = runInConsumer(
+      'lost.mjs',
+      `
+      import { createDiver } from 'kelpo';
+      const diver = await createDiver();
+      const dive = diver.dive({ phrases: ${JSON.stringify(phrases)}, time: 5 });
+      console.log(JSON.stringify({ lost: dive.lost, bytes: Buffer.from(dive.bytes).toString('hex') }));`,
+    );
+    const { lost, bytes } = JSON.parse(out);
+    assert.deepEqual(lost, [
+      { index: 0, characters: ['🍣'] },
+      { index: 2, characters: ['🍣', '🍺'] },
+      { index: 3, characters: ['\u0301'] },
+    ]);
+    const native = spawnSync(diveTool, ['--seed', '5', '--encoding', 'cp932', ...phrases]);
+    assert.equal(native.stdout.toString('hex'), bytes, 'the dive is unchanged');
+    const code = (c) => 'U+' + c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0');
+    const lines = native.stderr.toString().split('\n').filter(Boolean);
+    assert.equal(lines.length, lost.length);
+    lost.forEach(({ index, characters }, i) => {
+      assert.ok(lines[i].startsWith(`kelpo-dive: phrase argument ${index + 1} has characters`), lines[i]);
+      assert.deepEqual(lines[i].match(/U\+[0-9A-F]+/g), characters.map(code), lines[i]);
+    });
+  });
+
   // A consumer in TypeScript: right use type-checks, wrong use does not.
   const tsc = (files, options) => {
     const dir = installed.consumer;
@@ -425,16 +489,28 @@ describe('the package to tools and TypeScript', () => {
     return spawnSync(join(tools, 'tsc'), ['-p', join(dir, 'tsconfig.json')], { cwd: dir, encoding: 'utf8' });
   };
   const goodUse = `
-    import { createDiver, type Dive, type Refusal, type RefusalReason, type Setting } from 'kelpo';
+    import {
+      createDiver,
+      type Dive,
+      type LostCharacters,
+      type Refusal,
+      type RefusalReason,
+      type Setting,
+    } from 'kelpo';
     const diver = await createDiver();
     const result: Dive | Refusal = diver.dive({ phrases: ['a'], width: 40, height: '20', time: 1 });
     const bytes: Uint8Array | string = result.ok ? result.bytes : result.warning;
     const about: RefusalReason | undefined = result.ok ? undefined : result.about;
     const reason: RefusalReason = 'tooManyPhrases';
+    // What was wrong, by what the refusal is about; what a dive lost.
+    if (!result.ok && result.about === 'phraseTooLong') console.log(result.index + result.bytes - result.width);
+    if (!result.ok && result.about === 'tooManyPhrases') console.log(result.count - result.limit);
+    if (!result.ok && result.about === 'width') console.log(result.text, result.value, result.minimum, result.maximum);
+    const lost: readonly LostCharacters[] = result.ok ? result.lost : [];
     const settings: readonly Setting[] = diver.settings;
     const text: string = diver.fromShiftJis(diver.toShiftJis('ヌボ'));
     await createDiver({ module: new Uint8Array(8) });
-    export { bytes, about, reason, settings, text };
+    export { bytes, about, reason, settings, text, lost };
   `;
   const badUse = `
     import { createDiver } from 'kelpo';
@@ -443,6 +519,8 @@ describe('the package to tools and TypeScript', () => {
     diver.dive().text;
     await createDiver({ module: 8 });
     export const reason: import('kelpo').RefusalReason = 'unknown';
+    const refused = diver.dive();
+    if (!refused.ok && refused.about === 'noPhrases') console.log(refused.index);
   `;
 
   test('a Node consumer type-checks with tsc --noEmit, and misuse does not', () => {
@@ -457,6 +535,7 @@ describe('the package to tools and TypeScript', () => {
     assert.match(bad.stdout, /misuse\.mts\(5,.*TS2339/);
     assert.match(bad.stdout, /misuse\.mts\(6,.*TS2322/);
     assert.match(bad.stdout, /misuse\.mts\(7,.*TS2322/);
+    assert.match(bad.stdout, /misuse\.mts\(9,.*TS2339/);
   });
 
   test('a bundled browser consumer type-checks', () => {

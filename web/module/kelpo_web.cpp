@@ -221,6 +221,14 @@ KELPO_EXPORT(kelpo_add_phrase) int kelpo_add_phrase(const char* utf8, std::uint3
   return 1;
 }
 
+// A setting text as a run reads it (kelpo::ParseSetting of its code page 932
+// form), for what a refusal says; 0 when there is no room to convert it.
+KELPO_EXPORT(kelpo_parse_setting)
+std::int32_t kelpo_parse_setting(const char* utf8, std::uint32_t size) {
+  if (!Room(StringBytes(size))) return 0;
+  return kelpo::ParseSetting(kelpo::Cp932FromUtf8(View(utf8, size)));
+}
+
 // The text of the setting in row index of the table for the next start; a
 // setting never given one starts empty. Out of range: nothing. 0: no room,
 // the text before is kept.

@@ -4,6 +4,7 @@ const $ = (id) => document.getElementById(id);
 
 export const ui = {
   input: $('phrase-input'),
+  inputNote: $('phrase-input-note'),
   list: $('phrases'),
   output: $('output'),
   outputMore: $('output-more'),
@@ -38,6 +39,7 @@ export const ui = {
   commandNote: $('command-note'),
   warning: $('warning'),
   warningText: $('warning-text'),
+  warningDetail: $('warning-detail'),
   warningOk: $('warning-ok'),
   noticeStorage: $('notice-storage'),
   noticeUnsaved: $('notice-unsaved'),

@@ -32,6 +32,7 @@ const utf8 = (text) => (typeof text === 'string' ? encoder.encode(text) : text);
 
 export class Engine {
   #rules;
+  #abouts; // each warning's about, by its text
 
   constructor(exports) {
     this.wasm = exports;
@@ -132,6 +133,51 @@ export class Engine {
       if (this.wasm.kelpo_to_cp932(t.pointer, t.size) < 0) throw outOfMemory('the text', t.size);
       return { bytes: this.#cp932(), text: this.#text() };
     });
+  }
+
+  // The characters of a text that code page 932 lacks, each once in the
+  // order they first come: what a run turns into "?".
+  lostCharacters(text) {
+    return this.#withTexts([text], ([t]) => {
+      if (this.wasm.kelpo_lost_characters(t.pointer, t.size) < 0) throw outOfMemory('the text', t.size);
+      return this.#text();
+    });
+  }
+
+  // A phrase's length as a run measures it: its code page 932 bytes, up to
+  // a NUL.
+  phraseBytes(phrase) {
+    const { bytes } = this.toCp932(phrase);
+    const end = bytes.indexOf(0);
+    return end < 0 ? bytes.length : end;
+  }
+
+  // A setting's text as a run reads it.
+  settingValue(text) {
+    return this.#withTexts([text], ([t]) => this.wasm.kelpo_parse_setting(t.pointer, t.size));
+  }
+
+  // What a refused start's warning is about, and what of it was wrong, as
+  // kelpo-dive says it: {about} and, for a setting, {text, value, minimum,
+  // maximum}; for a phrase too long, {index, bytes, width}; for too many,
+  // {count, limit}. `start` is the run's, every setting's text given.
+  refusal(start, warning) {
+    this.#abouts ??= new Map(Object.entries(this.warnings()).map(([about, text]) => [text, about]));
+    const about = this.#abouts.get(warning) ?? 'unknown';
+    const rule = this.#rules.find((r) => r.name === about);
+    if (rule) {
+      const text = start[rule.name];
+      return { about, text, value: this.settingValue(text), minimum: rule.minimum, maximum: rule.maximum };
+    }
+    if (about === 'tooManyPhrases') return { about, count: start.phrases.length, limit: this.maxPhrases };
+    if (about === 'phraseTooLong') {
+      const width = this.settingValue(start.width);
+      for (let index = 0; index < start.phrases.length; ++index) {
+        const bytes = this.phraseBytes(start.phrases[index]);
+        if (bytes > width) return { about, index, bytes, width };
+      }
+    }
+    return { about };
   }
 
   // The text that code page 932 bytes stand for.
@@ -270,7 +316,6 @@ function checkedPhrases(phrases) {
 // next, as pressing the start button again does.
 export class Diver {
   #engine;
-  #warnings;
   #startKeys;
 
   constructor(engine) {
@@ -286,7 +331,6 @@ export class Diver {
     this.maxPhrases = engine.maxPhrases;
     this.defaultPhrases = Object.freeze(engine.defaultPhrases());
     this.#startKeys = ['phrases', ...this.settings.map((s) => s.name), 'time'];
-    this.#warnings = Object.entries(engine.warnings()).map(([about, warning]) => [warning, about]);
     Object.freeze(this);
   }
 
@@ -317,9 +361,14 @@ export class Diver {
       run[name] = settingText(start[name] === undefined ? initial : start[name], name);
     }
     const { ok, text, bytes } = this.#engine.run(run);
-    if (ok) return { ok, text, bytes };
-    const found = this.#warnings.find(([warning]) => warning === text);
-    return { ok, warning: text, about: found ? found[1] : 'unknown' };
+    if (!ok) return { ok, warning: text, ...this.#engine.refusal(run, text) };
+    // What each phrase lost to "?", the phrases a run took (the top ones).
+    const lost = [];
+    for (let index = 0; index < Math.min(phrases.length, this.maxPhrases); ++index) {
+      const characters = this.#engine.lostCharacters(phrases[index]);
+      if (characters !== '') lost.push({ index, characters: [...characters] });
+    }
+    return { ok, text, bytes, lost };
   }
 
   toShiftJis(text) {

@@ -18,6 +18,7 @@ import { keepOffline } from './offline.js';
 import { updateShare } from './link-box.js';
 import { installListBox, renderList } from './list-box.js';
 import { installListFile } from './list-file.js';
+import { listLengthDetail, noteInput, refusalDetail } from './notes.js';
 import { clearOutput, show } from './output.js';
 import { state } from './state.js';
 import { changeWholeForm, installUndo, recordAddition, recordTakeBack } from './undo.js';
@@ -34,7 +35,7 @@ function addPhrase() {
   ui.input.setSelectionRange(0, ui.input.value.length);
   saveForm();
   if (state.phrases.length > state.engine.phraseWarningCount) {
-    warn(state.engine.tooManyPhrasesWarning());
+    warn(state.engine.tooManyPhrasesWarning(), listLengthDetail());
   }
 }
 
@@ -64,6 +65,7 @@ function addOnEnter(event) {
   addPhrase();
 }
 ui.input.addEventListener('keydown', addOnEnter);
+ui.input.addEventListener('input', noteInput);
 
 // The focus moved with the keys brings its control wholly into view, above
 // the start button at a phone screen's bottom edge (the style's scroll
@@ -105,8 +107,9 @@ function runStart(start) {
 
 ui.start.addEventListener('click', () => {
   let result;
+  const start = { time: calendarTime(), ...settingTexts(), phrases: [...state.phrases] };
   try {
-    result = runStart({ time: calendarTime(), ...settingTexts(), phrases: [...state.phrases] });
+    result = runStart(start);
   } catch (error) {
     if (!(error instanceof RangeError)) throw error;
     warn(OUT_OF_MEMORY);
@@ -114,7 +117,7 @@ ui.start.addEventListener('click', () => {
   }
   if (!result.ok) {
     showOffender(result.text);
-    warn(result.text); // nothing else changes
+    warn(result.text, refusalDetail(start, result.text)); // nothing else changes
     return;
   }
   // On a phone the dive's box is below the first screen.
@@ -166,7 +169,7 @@ async function openLink(fragment) {
   }
   ui.status.textContent = '';
   // Its last start was refused: that warning, as the dialog showed it then.
-  if (last && !last.ok) warn(last.text);
+  if (last && !last.ok) warn(last.text, refusalDetail(starts.at(-1), last.text));
   if (starts.length > 0) offerLinkForm(starts[starts.length - 1]);
   if (state.dive) await updateShare();
 }
@@ -210,6 +213,8 @@ async function main() {
   state.texts = engine.texts();
   buildSettings(addOnEnter);
   installUndo(saveForm);
+  // The rows' marks follow the width as it is typed.
+  ui.settings[state.rules.findIndex((rule) => rule.name === 'width')]?.addEventListener('input', renderList);
   installListFile();
   for (const element of document.querySelectorAll('[data-text]')) {
     const text = state.texts[element.dataset.text];

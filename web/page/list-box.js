@@ -7,6 +7,7 @@
 // the selected row wherever it is (aria-activedescendant names it). A change
 // costs the rows on show, not the list's length.
 import { ui } from './elements.js';
+import { currentWidth, noteInput, rowNote } from './notes.js';
 import { state } from './state.js';
 
 const DOUBLE_TAP_MS = 400;
@@ -22,20 +23,32 @@ let marked = -1; // the row marked selected
 // and a row's height, the style's (taller on a phone), once measured.
 const view = { top: 0, height: 0, row: 32, measured: false };
 
-function fillRow(li, index) {
+function fillRow(li, index, width) {
   const phrase = state.phrases[index];
-  if (li.textContent !== phrase) li.textContent = phrase; // always text, never markup
+  // The text in a box of its own, cut short before the mark.
+  const text = li.firstElementChild;
+  if (text.textContent !== phrase) text.textContent = phrase; // always text, never markup
+  // Its mark is the style's (outside the row's text), its words a screen reader's.
+  const note = rowNote(phrase, width);
+  if (note) {
+    li.dataset.mark = note.mark;
+    li.setAttribute('aria-description', note.description);
+  } else if (li.dataset.mark !== undefined) {
+    delete li.dataset.mark;
+    li.removeAttribute('aria-description');
+  }
   li.setAttribute('aria-selected', index === state.selected ? 'true' : 'false');
   li.setAttribute('aria-posinset', index + 1);
   li.setAttribute('aria-setsize', state.phrases.length);
 }
 
-function makeRow(index) {
+function makeRow(index, width) {
   const li = document.createElement('li');
   li.id = ROW_ID + index;
   li.setAttribute('role', 'option');
   li.style.setProperty('--i', index); // its place: the style's top
-  fillRow(li, index);
+  li.append(document.createElement('span'));
+  fillRow(li, index, width);
   return li;
 }
 
@@ -57,13 +70,14 @@ function placeRows(first, end, refresh) {
   // A row kept stays the same element where it is (the one under the
   // pointer between a double-click's two presses, say); new ones go between.
   let next = ui.list.firstElementChild;
+  const width = currentWidth();
   for (const i of indices) {
     const li = rows.get(i);
     if (li) {
-      if (refresh) fillRow(li, i);
+      if (refresh) fillRow(li, i, width);
       next = li.nextElementSibling;
     } else {
-      const row = makeRow(i);
+      const row = makeRow(i, width);
       ui.list.insertBefore(row, next);
       rows.set(i, row);
     }
@@ -104,9 +118,12 @@ function viewChanged({ resized = false } = {}) {
   draw();
 }
 
+// Every change of the form ends here: the rows, and the input box's note
+// (its text, or the width it is measured against, may have changed too).
 export function renderList() {
   draw(true);
   updateSelection();
+  noteInput();
 }
 
 function updateSelection({ scroll = true } = {}) {

@@ -5,7 +5,8 @@ import { ui } from './elements.js';
 let returnFocus = null;
 let returnSelection = null;
 
-export function warn(message) {
+// `detail`: what was wrong, in a line under the warning's own text.
+export function warn(message, detail = '') {
   if (!ui.warning.open) {
     returnFocus = document.activeElement ?? document.body;
     returnSelection =
@@ -13,6 +14,8 @@ export function warn(message) {
     ui.warning.showModal();
   }
   ui.warningText.textContent = message;
+  ui.warningDetail.textContent = detail;
+  ui.warningDetail.hidden = detail === '';
   ui.warningOk.focus();
 }
 
