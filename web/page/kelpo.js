@@ -18,6 +18,7 @@ import { keepOffline } from './offline.js';
 import { updateShare } from './link-box.js';
 import { installListBox, renderList } from './list-box.js';
 import { installListFile } from './list-file.js';
+import { installListSwitcher } from './list-switcher.js';
 import { clearOutput, show } from './output.js';
 import { state } from './state.js';
 import { changeWholeForm, installUndo, recordAddition, recordTakeBack } from './undo.js';
@@ -191,6 +192,7 @@ async function main() {
   buildSettings(addOnEnter);
   installUndo(saveForm);
   installListFile();
+  installListSwitcher(saveForm, takeOtherTabsForm);
   for (const element of document.querySelectorAll('[data-text]')) {
     const text = state.texts[element.dataset.text];
     if (text === undefined) throw new Error(`no text "${element.dataset.text}"`);
