@@ -120,6 +120,32 @@ describe('several lists', () => {
     await context.close();
   });
 
+  test("a stored form's lists open as text, whatever their names and ids hold", async () => {
+    const lists = [
+      { id: '__proto__', name: '<img src=x onerror="window.kelpoHit=1">', settings: {}, phrases: ['a'] },
+      { id: 'constructor', name: '', settings: { width: '31' }, phrases: [] },
+      ...Array.from({ length: 2000 }, (_, i) => ({ id: `n${i}`, name: `リスト ${i}`, settings: {}, phrases: [] })),
+    ];
+    for (const current of [5, 'none', 'constructor']) {
+      const context = await contextWith(JSON.stringify({ version: 3, current, lists }));
+      const { page, errors } = await openPage(session.browser, session.server.url, { context });
+      const shownNames = await names(page);
+      assert.equal(shownNames.length, lists.length);
+      assert.deepEqual(shownNames.slice(0, 2), [lists[0].name, '']);
+      assert.equal(await page.evaluate(() => window.kelpoHit ?? null), null);
+      assert.equal(await page.$$eval('#list-switcher img', (e) => e.length), 0);
+      // A list in use that is none of them: the first.
+      assert.deepEqual(
+        await read.settings(page),
+        current === 'constructor' ? ['31', '14', '3'] : ['60', '14', '3'],
+        String(current),
+      );
+      assert.equal(await page.visible('#notice-storage'), false);
+      assert.deepEqual(await errors(), []);
+      await context.close();
+    }
+  });
+
   test('undo goes back over a switch to the list before it, so each step undone is undone in its own list', async () => {
     const { context, page } = await openPage(session.browser, session.server.url);
     const defaults = await read.phrases(page);

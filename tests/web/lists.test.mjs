@@ -96,6 +96,14 @@ describe('two tabs at once', () => {
       joined: [A, list('x', 'リスト 2（2）', ['ここ']), list('y', 'リスト 2', ['よそ'])],
     },
     {
+      what: 'each tab deleted the list the other kept: theirs stays',
+      base: [A, B],
+      ours: [B],
+      theirs: [A],
+      deletedHere: ['1'],
+      joined: [A],
+    },
+    {
       what: 'the form their save replaced unknown: nothing of ours is taken for deleted there',
       base: null,
       ours: [A, B],

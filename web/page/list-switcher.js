@@ -107,6 +107,11 @@ export function takeLists(lists, stored) {
   if (!ids.has(state.listId)) {
     state.listId = ids.has(stored) ? stored : lists[0].id;
     state.selected = -1;
+    // A name being typed was the other list's.
+    ui.listChoice.hidden = false;
+    ui.listButtons.hidden = false;
+    ui.listRename.hidden = true;
+    showNameProblem('');
   }
   return { list: listOf(state.listId), went };
 }

@@ -92,7 +92,9 @@ export function joinLists({ base, ours, theirs, deletedHere = new Set() }) {
     for (let j = i - 1; j >= 0 && at === 0; --j) at = joined.findIndex((list) => list.id === ours[j].id) + 1;
     joined.splice(at, 0, our);
   });
-  return uniqueNames(joined, theirIds);
+  // Each tab deleted all the lists the other kept: their lists stay, so
+  // that there is a list and nothing is lost.
+  return joined.length > 0 ? uniqueNames(joined, theirIds) : theirs;
 }
 
 // The lists of `first` (ids) keep their names first: a list named as one
