@@ -39,9 +39,9 @@ export const settingTexts = () => Object.fromEntries(state.rules.map((rule, i) =
 // The form, as stored: {version: 3, current: id, lists: [{id, name,
 // settings: {name: text}, phrases: [texts]}]}, every list (lists.js), each
 // setting under its name in the engine's table, and the list in use. Each
-// version ever written keeps its reader (FORM_READERS). Beside it the visitor's own form
-// while a link's is in use, and stored data this page could not read, kept
-// rather than overwritten.
+// version ever written keeps its reader (FORM_READERS). Beside it the
+// visitor's own form while a link's is in use, and stored data this page
+// could not read, kept rather than overwritten.
 const OWN_KEY = 'kelpo.form.own';
 const UNREADABLE_KEY = 'kelpo.form.unreadable';
 
@@ -79,7 +79,7 @@ const isNamedTexts = (named) =>
 // Version 1 held the three settings there were then, by position.
 const FIRST_FORM_SETTINGS = ['width', 'height', 'breakage'];
 // Versions 1 and 2 held one list.
-const onlyList = (settings, phrases) => (isTexts(phrases) ? { lists: [firstList(settings, phrases)] } : null);
+const singleList = (settings, phrases) => (isTexts(phrases) ? { lists: [firstList(settings, phrases)] } : null);
 
 // Each version's reader: {lists, current}, each list's settings by name, or
 // null when the form is not one of that version.
@@ -88,10 +88,10 @@ const FORM_READERS = new Map([
     1,
     (form) =>
       isTexts(form.settings) && form.settings.length === FIRST_FORM_SETTINGS.length
-        ? onlyList(Object.fromEntries(FIRST_FORM_SETTINGS.map((name, i) => [name, form.settings[i]])), form.phrases)
+        ? singleList(Object.fromEntries(FIRST_FORM_SETTINGS.map((name, i) => [name, form.settings[i]])), form.phrases)
         : null,
   ],
-  [2, (form) => (isNamedTexts(form.settings) ? onlyList(form.settings, form.phrases) : null)],
+  [2, (form) => (isNamedTexts(form.settings) ? singleList(form.settings, form.phrases) : null)],
   [
     3,
     (form) => {
@@ -169,10 +169,9 @@ function keepUnreadable(text) {
   return null;
 }
 
-// The stored form, or null for the defaults; unreadable data is kept aside
-// and the visitor told, and while it cannot be kept nothing is saved over it.
-// The lists are those stored, or the first list alone; what is returned is
-// the one in use, which the form is then filled with.
+// The stored form's list in use, or null for the defaults (the first list
+// alone); unreadable data is kept aside and the visitor told, and while it
+// cannot be kept nothing is saved over it.
 export function loadForm() {
   state.lists = [firstList(state.defaults.settings.map(String), state.defaults.phrases)];
   state.listId = state.lists[0].id;
