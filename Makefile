@@ -259,7 +259,7 @@ WEB_TEST_ENV = KELPO_WEB_DIR=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/c
 # waiting past their drivers' timeouts.
 WEB_TEST_JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); echo $$(( n >= 8 ? 3 : n >= 4 ? 2 : 1 )))
 WEB_NODE_TESTS := tests/web/build.test.mjs tests/web/engine.test.mjs tests/web/history.test.mjs \
-  tests/web/list-text.test.mjs
+  tests/web/list-text.test.mjs tests/web/lists.test.mjs
 WEB_BROWSER_TESTS = $(filter-out $(WEB_NODE_TESTS),$(wildcard tests/web/*.test.mjs))
 # The longest first.
 NPM_TESTS := tests/npm/dive-command.test.mjs tests/npm/package.test.mjs tests/npm/wasi-start.test.mjs

@@ -212,7 +212,7 @@ describe('the page itself', () => {
           line: style.lineHeight,
           space: style.whiteSpace,
           columns: columns('main'),
-          small: [...document.querySelectorAll('button, input, a, #phrases li, textarea')]
+          small: [...document.querySelectorAll('button, input, select, a, #phrases li, textarea')]
             .filter((e) => e.getClientRects().length > 0)
             .map((e) => [e.id || e.textContent, e.getBoundingClientRect().height])
             .filter(([, h]) => h < 44),

@@ -28,9 +28,16 @@ const session = useBrowserAndServer();
 
 const KEY = 'kelpo.form';
 const stored = (page, key = KEY) => page.evaluate((k) => localStorage.getItem(k), key);
-// Today's form as the page writes it: every setting by name (the named
-// ones as given, the rest at their initial value), in the table's order.
-const formOf = (settings, phrases) => JSON.stringify({ version: 2, settings: settingsWith(settings), phrases });
+// Today's form as the page writes it: one list, every setting by name (the
+// named ones as given, the rest at their initial value), in the table's order.
+const formOf = (settings, phrases) =>
+  JSON.stringify({
+    version: 3,
+    current: '1',
+    lists: [{ id: '1', name: 'リスト 1', settings: settingsWith(settings), phrases }],
+  });
+// A stored form's list in use.
+const inUse = (form) => form.lists.find((list) => list.id === form.current);
 
 // A context whose storage holds these items before the page first opens
 // (written from a tab on a file of the same origin that is no page: an icon).
@@ -59,6 +66,9 @@ const listen = (page) =>
 // with it is then there to read.
 const hear = (page, fn, arg) => page.waitFor(`(a) => window.kelpoTestHeard.some((form) => (${fn})(form, a))`, arg);
 
+// The switcher's names, in their order.
+const listNames = (page) => page.$$eval('#list-select option', (options) => options.map((o) => o.textContent));
+
 async function add(page, phrase) {
   await page.fill('#phrase-input', phrase);
   await page.press('#phrase-input', 'Enter');
@@ -86,7 +96,15 @@ describe('the form in storage', () => {
   test('unreadable stored data is kept under a key of its own and the visitor told', async () => {
     const unreadable = [
       '{"version":1,"settings":["60","14"',
-      formOf({}, ['ok']).replace('"version":2', '"version":3'),
+      formOf({}, ['ok']).replace('"version":3', '"version":4'),
+      '{"version":3,"current":"1","lists":[]}',
+      '{"version":3,"current":"1","lists":[{"id":"1","name":"a","settings":{},"phrases":[7]}]}',
+      '{"version":3,"current":"1","lists":[{"id":"1","name":"a","settings":{},"phrases":[]},' +
+        '{"id":"1","name":"b","settings":{},"phrases":[]}]}',
+      '{"version":3,"current":"1","lists":[{"id":"1","settings":{},"phrases":[]}]}',
+      '{"version":3,"current":"1","lists":[{"id":"","name":"a","settings":{},"phrases":[]}]}',
+      '{"version":3,"current":"1","lists":[{"id":"1","name":"a","settings":["60"],"phrases":[]}]}',
+      '{"version":3,"current":"1","settings":{"width":"60"},"phrases":["ok"]}',
       '{"version":1,"settings":["60","14"],"phrases":["ok"]}',
       '{"version":1,"settings":{"width":"60","height":"14","breakage":"3"},"phrases":["ok"]}',
       '{"version":2,"settings":["60","14","3"],"phrases":["ok"]}',
@@ -107,7 +125,7 @@ describe('the form in storage', () => {
       await add(page, '新しい');
       assert.equal(await stored(page, 'kelpo.form.unreadable.2'), text);
       assert.equal(await stored(page, 'kelpo.form.unreadable'), 'older');
-      assert.equal(JSON.parse(await stored(page)).phrases[0], '新しい');
+      assert.equal(inUse(JSON.parse(await stored(page))).phrases[0], '新しい');
       // Opened again, the new form reads and nothing is kept twice.
       await page.reload();
       assert.equal(await page.visible('#notice-storage'), false);
@@ -127,6 +145,7 @@ describe('the form in storage', () => {
       const { page } = await openPage(session.browser, session.server.url, { context });
       assert.deepEqual(await read.settings(page), settingsWith(form.settings), form.text);
       assert.deepEqual(await read.phrases(page), form.phrases, form.text);
+      assert.deepEqual(await listNames(page), form.lists ?? ['リスト 1'], form.text);
       assert.equal(await page.visible('#notice-storage'), false);
       // Saved again in today's form, the last fixture's, which opens the same.
       await add(page, '新しい');
@@ -134,11 +153,12 @@ describe('the form in storage', () => {
       await page.reload();
       assert.deepEqual(await read.settings(page), settingsWith(form.settings));
       assert.deepEqual(await read.phrases(page), ['新しい', ...form.phrases]);
+      assert.deepEqual(await listNames(page), form.lists ?? ['リスト 1']);
       await context.close();
     }
   });
 
-  test('a stored form names its settings: one it lacks opens at its initial value, one unknown is dropped', async () => {
+  test('a stored form names its settings, each list its own: one it lacks opens at its initial value, one unknown is dropped', async () => {
     const cases = [
       { settings: { width: '70', breakage: '9' }, shown: settingsWith({ width: '70', breakage: '9' }) },
       { settings: { height: '20', width: '31', depth: '4' }, shown: settingsWith({ width: '31', height: '20' }) },
@@ -146,24 +166,34 @@ describe('the form in storage', () => {
     ];
     for (const c of cases) {
       const text = JSON.stringify({ version: 2, settings: c.settings, phrases: ['ぬるぽ'] });
-      const context = await contextWith({ [KEY]: text });
-      const { page } = await openPage(session.browser, session.server.url, { context });
-      assert.deepEqual(await read.settings(page), c.shown, text);
-      assert.deepEqual(await read.phrases(page), ['ぬるぽ'], text);
-      assert.equal(await page.visible('#notice-storage'), false);
-      await context.close();
+      const lists = JSON.stringify({
+        version: 3,
+        current: 'b',
+        lists: [
+          { id: 'a', name: 'a', settings: {}, phrases: [] },
+          { id: 'b', name: 'b', settings: c.settings, phrases: ['ぬるぽ'] },
+        ],
+      });
+      for (const form of [text, lists]) {
+        const context = await contextWith({ [KEY]: form });
+        const { page } = await openPage(session.browser, session.server.url, { context });
+        assert.deepEqual(await read.settings(page), c.shown, form);
+        assert.deepEqual(await read.phrases(page), ['ぬるぽ'], form);
+        assert.equal(await page.visible('#notice-storage'), false);
+        await context.close();
+      }
     }
   });
 
   test('what another tab saved and this one cannot read is kept aside before this one saves', async () => {
     const context = await session.browser.newContext();
     const { page } = await openPage(session.browser, session.server.url, { context });
-    const later = formOf({}, ['x']).replace('"version":2', '"version":9');
+    const later = formOf({}, ['x']).replace('"version":3', '"version":9');
     // Written as another tab would (a write in the same tab raises no event).
     await page.evaluate((text) => localStorage.setItem('kelpo.form', text), later);
     await add(page, 'このタブ');
     assert.equal(await stored(page, 'kelpo.form.unreadable'), later);
-    assert.equal(JSON.parse(await stored(page)).phrases[0], 'このタブ');
+    assert.equal(inUse(JSON.parse(await stored(page))).phrases[0], 'このタブ');
     assert.match(await page.text('#notice-storage'), /kelpo\.form\.unreadable に残してあります/);
     await context.close();
   });
@@ -178,27 +208,31 @@ describe('the form in storage', () => {
     await listen(one);
     await listen(two);
     await add(one, '一つ目のタブ');
-    await hear(two, (form, p) => form.phrases[0] === p, '一つ目のタブ');
+    await hear(two, (form, p) => form.lists[0].phrases[0] === p, '一つ目のタブ');
     assert.equal((await read.phrases(two))[0], '一つ目のタブ');
     await add(two, '二つ目のタブ');
-    await hear(one, (form, p) => form.phrases[0] === p, '二つ目のタブ');
+    await hear(one, (form, p) => form.lists[0].phrases[0] === p, '二つ目のタブ');
     await one.fill('#width', '70');
     const both = ['二つ目のタブ', '一つ目のタブ', ...defaults];
     for (const page of [one, two]) assert.deepEqual(await read.phrases(page), both);
-    await hear(two, (form) => form.settings.width === '70');
+    await hear(two, (form) => form.lists[0].settings.width === '70');
     assert.equal(await two.value('#width'), '70');
     // Taken back in one tab, gone from the other.
     await two.dblclick('#phrases li:nth-child(2)');
-    await hear(one, (form, n) => form.phrases.length === n, both.length - 1);
+    await hear(one, (form, n) => form.lists[0].phrases.length === n, both.length - 1);
     assert.deepEqual(
       await read.phrases(one),
       both.filter((p) => p !== '一つ目のタブ'),
     );
-    assert.deepEqual(JSON.parse(await stored(one)), {
-      version: 2,
-      settings: settingsWith({ width: '70' }),
-      phrases: both.filter((p) => p !== '一つ目のタブ'),
-    });
+    assert.deepEqual(
+      JSON.parse(await stored(one)),
+      JSON.parse(
+        formOf(
+          { width: '70' },
+          both.filter((p) => p !== '一つ目のタブ'),
+        ),
+      ),
+    );
     await context.close();
   });
 
@@ -237,11 +271,18 @@ describe('the form in storage', () => {
     await two.evaluate(() => addEventListener('storage', (event) => event.stopImmediatePropagation(), true));
     await one.evaluate((settings) => {
       const form = JSON.parse(localStorage.getItem('kelpo.form') ?? 'null') ?? {
-        version: 2,
-        settings,
-        phrases: [...document.querySelectorAll('#phrases li')].map((li) => li.textContent),
+        version: 3,
+        current: '1',
+        lists: [
+          {
+            id: '1',
+            name: 'リスト 1',
+            settings,
+            phrases: [...document.querySelectorAll('#phrases li')].map((li) => li.textContent),
+          },
+        ],
       };
-      form.phrases.unshift('よそのタブ');
+      form.lists[0].phrases.unshift('よそのタブ');
       localStorage.setItem('kelpo.form', JSON.stringify(form));
     }, settingsWith());
     await add(two, 'このタブ');

@@ -73,7 +73,7 @@ describe('undo and redo', () => {
       await undoes[seen.length - 1 - i]();
       assert.deepEqual(await listAndSettings(page), seen[i - 1], `undo to step ${i - 1}`);
       if (i in inputBefore) assert.equal(await read.input(page), inputBefore[i], `the input box, step ${i} undone`);
-      assert.deepEqual((await stored(page)).phrases, seen[i - 1].phrases, 'the form as stored follows');
+      assert.deepEqual((await stored(page)).lists[0].phrases, seen[i - 1].phrases, 'the form as stored follows');
     }
     assert.equal(await page.attribute('#undo', 'disabled'), '', 'nothing left to undo');
     await page.press('#phrases', 'Control+z');

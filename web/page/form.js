@@ -3,6 +3,8 @@
 // link's list and settings on offer, with the visitor's own kept aside.
 import { ui } from './elements.js';
 import { renderList } from './list-box.js';
+import { deletedHere, firstList, listsNow, renderSwitcher, takeLists } from './list-switcher.js';
+import { joinLists } from './lists.js';
 import { makeNumberBox } from './number-box.js';
 import { state } from './state.js';
 import { changeWholeForm, settingsTaken } from './undo.js';
@@ -34,11 +36,12 @@ export function buildSettings(onEnter) {
 // A start's setting texts, under the rules' names, as the boxes hold them.
 export const settingTexts = () => Object.fromEntries(state.rules.map((rule, i) => [rule.name, ui.settings[i].value]));
 
-// The form, as stored: {version: 2, settings: {name: text}, phrases: [texts]},
-// each setting under its name in the engine's table. Each version ever
-// written keeps its reader (FORM_READERS). Beside it the visitor's own form
-// while a link's is in use, and stored data this page could not read, kept
-// rather than overwritten.
+// The form, as stored: {version: 3, current: id, lists: [{id, name,
+// settings: {name: text}, phrases: [texts]}]}, every list (lists.js), each
+// setting under its name in the engine's table, and the list in use. Each
+// version ever written keeps its reader (FORM_READERS). Beside it the
+// visitor's own form while a link's is in use, and stored data this page
+// could not read, kept rather than overwritten.
 const OWN_KEY = 'kelpo.form.own';
 const UNREADABLE_KEY = 'kelpo.form.unreadable';
 
@@ -69,44 +72,64 @@ function dropStored(key) {
   }
 }
 
-const FORM_VERSION = 2;
+const FORM_VERSION = 3;
 const isTexts = (list) => Array.isArray(list) && list.every((t) => typeof t === 'string');
+const isNamedTexts = (named) =>
+  named &&
+  typeof named === 'object' &&
+  !Array.isArray(named) &&
+  Object.values(named).every((t) => typeof t === 'string');
 // Version 1 held the three settings there were then, by position.
 const FIRST_FORM_SETTINGS = ['width', 'height', 'breakage'];
+// Versions 1 and 2 held one list.
+const singleList = (settings, phrases) => (isTexts(phrases) ? { lists: [firstList(settings, phrases)] } : null);
 
-// Each version's reader: the settings by name, or null when the form is not
-// one of that version.
+// Each version's reader: {lists, current}, each list's settings by name, or
+// null when the form is not one of that version.
 const FORM_READERS = new Map([
   [
     1,
     (form) =>
       isTexts(form.settings) && form.settings.length === FIRST_FORM_SETTINGS.length
-        ? Object.fromEntries(FIRST_FORM_SETTINGS.map((name, i) => [name, form.settings[i]]))
+        ? singleList(Object.fromEntries(FIRST_FORM_SETTINGS.map((name, i) => [name, form.settings[i]])), form.phrases)
         : null,
   ],
+  [2, (form) => (isNamedTexts(form.settings) ? singleList(form.settings, form.phrases) : null)],
   [
-    2,
+    3,
     (form) => {
-      const named = form.settings;
-      if (!named || typeof named !== 'object' || Array.isArray(named)) return null;
-      return Object.values(named).every((t) => typeof t === 'string') ? named : null;
+      if (!Array.isArray(form.lists) || form.lists.length === 0) return null;
+      const ids = new Set();
+      for (const list of form.lists) {
+        const { id, name, settings, phrases } = list ?? {};
+        if (typeof id !== 'string' || id === '' || ids.has(id) || typeof name !== 'string') return null;
+        if (!isNamedTexts(settings) || !isTexts(phrases)) return null;
+        ids.add(id);
+      }
+      const lists = form.lists.map(({ id, name, settings, phrases }) => ({ id, name, settings, phrases }));
+      return { lists, current: form.current };
     },
   ],
 ]);
 
-// A stored form's {settings: [texts in the table's order], phrases}, or null
-// when the text is not one. A setting the form lacks (one added since it was
-// saved) takes its initial value; one the engine no longer has is dropped.
+// A stored form's {lists, current}, each list's settings texts in the
+// table's order, or null when the text is not one. A setting the form lacks
+// (one added since it was saved) takes its initial value; one the engine no
+// longer has is dropped.
 function parseForm(text) {
   try {
     const form = JSON.parse(text);
     const read = form && typeof form === 'object' ? FORM_READERS.get(form.version) : undefined;
-    const named = read ? read(form) : null;
-    if (named && isTexts(form.phrases)) {
-      const settings = state.rules.map(({ name, initial }) =>
-        Object.hasOwn(named, name) ? named[name] : String(initial),
-      );
-      return { settings, phrases: form.phrases };
+    const got = read ? read(form) : null;
+    if (got) {
+      const lists = got.lists.map((list) => ({
+        ...list,
+        settings: state.rules.map(({ name, initial }) =>
+          Object.hasOwn(list.settings, name) ? list.settings[name] : String(initial),
+        ),
+      }));
+      const current = lists.some((list) => list.id === got.current) ? got.current : lists[0].id;
+      return { lists, current };
     }
   } catch {
     // Not JSON: not a form.
@@ -114,11 +137,19 @@ function parseForm(text) {
   return null;
 }
 
+// A stored form's list in use.
+const inUse = (form) => form.lists.find((list) => list.id === form.current);
+
 const formText = () =>
   JSON.stringify({
     version: FORM_VERSION,
-    settings: Object.fromEntries(state.rules.map((rule, i) => [rule.name, ui.settings[i].value])),
-    phrases: state.phrases,
+    current: state.listId,
+    lists: listsNow().map(({ id, name, settings, phrases }) => ({
+      id,
+      name,
+      settings: Object.fromEntries(state.rules.map((rule, i) => [rule.name, settings[i]])),
+      phrases,
+    })),
   });
 
 // Every change of the form comes here (or to fillForm). One that cannot be
@@ -187,15 +218,20 @@ function keepUnreadable(text) {
   return null;
 }
 
-// The stored form, or null for the defaults; unreadable data is kept aside
-// and the visitor told, and while it cannot be kept nothing is saved over it.
+// The stored form's list in use, or null for the defaults (the first list
+// alone); unreadable data is kept aside and the visitor told, and while it
+// cannot be kept nothing is saved over it.
 export function loadForm() {
+  state.lists = [firstList(state.defaults.settings.map(String), state.defaults.phrases)];
+  state.listId = state.lists[0].id;
   const text = readStored(STORAGE_KEY);
   if (text === null) return null;
   const form = parseForm(text);
   if (form) {
     state.stored = text;
-    return form;
+    state.lists = form.lists;
+    state.listId = form.current;
+    return inUse(form);
   }
   setAside(text, '初期設定で開きました');
   return null;
@@ -225,7 +261,19 @@ export function fillForm(settings, phrases) {
   // The selection stays where the same item still is.
   state.selected = state.phrases[state.selected] === selected ? state.selected : -1;
   renderList();
+  renderSwitcher();
   settingsTaken();
+}
+
+// Another tab's lists taken up, the list in use kept while it is there.
+function takeForm(lists, current) {
+  const { list, went } = takeLists(lists, current);
+  fillForm(list.settings, list.phrases);
+  if (went !== null) {
+    say(`このタブのリスト「${went}」は別のタブで削除されたので、「${list.name}」にしました。`, 'form', {
+      offerUndo: true,
+    });
+  }
 }
 
 // Another tab saved since this one last read or wrote: take its form first,
@@ -241,7 +289,7 @@ export function takeOtherTabsForm() {
     setAside(text, 'このページのリストと設定のままにしました');
     return false;
   }
-  fillForm(form.settings, form.phrases);
+  takeForm(form.lists, form.current);
   return true;
 }
 
@@ -259,30 +307,19 @@ function takeOtherTabsSave(base, text) {
     return;
   }
   if (over) {
-    fillForm(theirs.settings, theirs.phrases);
+    takeForm(theirs.lists, theirs.current);
     return;
   }
-  // A phrase of this tab's that the other save lacks is kept: this tab may
-  // not have seen the form that save replaced, so whether it was added here
-  // or taken back there is not known, and an addition must not be lost.
-  const ours = ui.settings.map((box) => box.value);
-  const from = parseForm(base)?.settings ?? ours;
-  fillForm(
-    ours.map((t, i) => (t !== from[i] ? t : theirs.settings[i])),
-    [...missing(state.phrases, theirs.phrases), ...theirs.phrases],
-  );
-  if (formText() !== text) saveForm();
-}
-
-// The items of `list` beyond those of `other`, each counted as often as it occurs.
-function missing(list, other) {
-  const left = new Map();
-  for (const p of other) left.set(p, (left.get(p) ?? 0) + 1);
-  return list.filter((p) => {
-    const n = left.get(p) ?? 0;
-    if (n > 0) left.set(p, n - 1);
-    return n === 0;
+  // This tab may not have seen the form that save replaced: the two are
+  // joined list by list, so that nothing either added is lost (joinLists).
+  const lists = joinLists({
+    base: parseForm(base)?.lists ?? null,
+    ours: listsNow(),
+    theirs: theirs.lists,
+    deletedHere,
   });
+  takeForm(lists, theirs.current);
+  if (formText() !== text) saveForm();
 }
 
 addEventListener('storage', (event) => {
@@ -338,8 +375,10 @@ ui.takeLinkForm.addEventListener('click', () => {
   say('リンクのリストと設定にしました。', 'form');
 });
 
+// The list that was in use when the link's was taken up.
 function ownForm() {
-  return parseForm(readStored(OWN_KEY)) ?? (state.own ? parseForm(state.own) : null);
+  const own = parseForm(readStored(OWN_KEY)) ?? (state.own ? parseForm(state.own) : null);
+  return own && inUse(own);
 }
 
 export function showOwnForm() {

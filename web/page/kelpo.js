@@ -19,6 +19,7 @@ import { updateShare } from './link-box.js';
 import { installListBox, renderList } from './list-box.js';
 import { installListFile } from './list-file.js';
 import { listLengthDetail, noteInput, refusalDetail } from './notes.js';
+import { installListSwitcher } from './list-switcher.js';
 import { clearOutput, show } from './output.js';
 import { state } from './state.js';
 import { changeWholeForm, installUndo, recordAddition, recordTakeBack } from './undo.js';
@@ -216,6 +217,7 @@ async function main() {
   // The rows' marks follow the width as it is typed.
   ui.settings[state.rules.findIndex((rule) => rule.name === 'width')]?.addEventListener('input', renderList);
   installListFile();
+  installListSwitcher(saveForm, takeOtherTabsForm);
   for (const element of document.querySelectorAll('[data-text]')) {
     const text = state.texts[element.dataset.text];
     if (text === undefined) throw new Error(`no text "${element.dataset.text}"`);

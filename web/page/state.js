@@ -5,7 +5,9 @@ export const state = {
   rules: [], // the engine's settings table, in the order the run checks them
   texts: null, // the dialog's words by name
   defaults: null, // {settings: [initial values], phrases: [...]}
-  phrases: [], // the list, top first
+  phrases: [], // the list in use, top first
+  lists: [], // every list, {id, name, settings, phrases}; the one in use as last left (lists.js)
+  listId: '', // the list in use
   selected: -1,
   starts: [], // every start since the page opened (or since the link it opened)
   shown: 0, // how many of them lead up to the dive on show

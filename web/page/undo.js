@@ -81,6 +81,12 @@ export function recordTakeBack(index, phrase, input) {
   });
 }
 
+// A change of the lists (one made, renamed, switched to or deleted):
+// `back` undoes it and `again` makes it once more; `kept` phrases it holds.
+export function recordStep(what, back, again, kept = 0) {
+  record({ what, kept, back, again });
+}
+
 function insertPhrase(index, phrase) {
   state.phrases.splice(index, 0, phrase);
   if (state.selected >= index) state.selected += 1;
