@@ -317,7 +317,7 @@ describe('the form in storage', () => {
       assert.equal(await page.visible('#notice-unsaved'), false);
       assert.match(await page.text('#status'), /保存しました/);
       const listed = ['三つ目', '', '一つ目', ...defaults];
-      assert.deepEqual(JSON.parse(await stored(page)).phrases, listed);
+      assert.deepEqual(inUse(JSON.parse(await stored(page))).phrases, listed);
       assert.deepEqual(await storedKeys(page), [...keys.slice(1), KEY].sort());
       await page.reload();
       assert.deepEqual(await read.phrases(page), listed);
@@ -327,7 +327,7 @@ describe('the form in storage', () => {
   }
 
   test('unreadable stored data with no room to set it aside is saved over by nothing until there is room', async () => {
-    const unreadable = formOf({}, ['後の版']).replace('"version":2', '"version":9');
+    const unreadable = formOf({}, ['後の版']).replace('"version":3', '"version":9');
     const context = await contextWith({ [KEY]: unreadable });
     const tab = await context.newPage();
     await tab.goto(session.server.url + 'icon-192.png', { ready: false });
@@ -357,7 +357,7 @@ describe('the form in storage', () => {
     await other.goto(session.server.url + 'icon-192.png', { ready: false });
     await other.evaluate((key) => localStorage.removeItem(key), keys[0]);
     await page.waitFor(() => document.getElementById('notice-unsaved').hidden);
-    assert.equal(JSON.parse(await stored(page)).phrases[0], 'ここ');
+    assert.equal(inUse(JSON.parse(await stored(page))).phrases[0], 'ここ');
     assert.match(await page.text('#status'), /保存しました/);
     await context.close();
   });
