@@ -2,15 +2,11 @@
 // its settings, the one in use kept across visits; undo goes back over each
 // of those steps; two tabs at once lose no list and no phrase of one.
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
-import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
-import { engine } from './browser.mjs';
-import { openPage, read, root, setSettings, settingsWith, useBrowserAndServer } from './support.mjs';
+import { openPage, read, setSettings, settingsWith, useBrowserAndServer } from './support.mjs';
 
 const session = useBrowserAndServer();
-const screenshotDir = join(root, 'build/web-screenshots');
 
 const KEY = 'kelpo.form';
 const stored = (page) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)), KEY);
@@ -364,13 +360,10 @@ describe('several lists', () => {
           assert.notEqual(c.name.trim(), '', `${c.id} has a name`);
         }
       };
-      mkdirSync(screenshotDir, { recursive: true });
-      await page.screenshot(join(screenshotDir, `lists-${engine}-${width}.png`));
       await fit();
       await page.click('#rename-list');
       await page.fill('#list-name', 'リスト 1');
       await page.click('#list-name-ok');
-      await page.screenshot(join(screenshotDir, `lists-rename-${engine}-${width}.png`));
       await fit();
       await page.click('#list-name-cancel');
       await fit();
