@@ -158,16 +158,18 @@ const nextTask = () => new Promise((done) => setTimeout(done, 0));
 // Reading the layout makes it, in this task.
 const layOut = () => void document.body.offsetHeight;
 
-// The parts of the page held back (data-later="part") come in after its
-// head, a part a task, in their order.
+// The parts of the page held back (data-later="part") come in a part a
+// task, in their order, the first with the page's head.
 async function showPage({ atOnce = false } = {}) {
   document.documentElement.dataset.shown = 'true';
   const later = [...document.querySelectorAll('[data-later]')];
+  let first = true;
   for (const part of new Set(later.map((element) => element.dataset.later))) {
-    if (!atOnce) {
+    if (!atOnce && !first) {
       layOut();
       await nextTask();
     }
+    first = false;
     for (const element of later) if (element.dataset.later === part) element.removeAttribute('data-later');
   }
   if (!atOnce) layOut();
