@@ -56,7 +56,6 @@ function takeBack(index) {
 function addOnEnter(event) {
   // Enter that ends an input method's conversion is not an addition.
   if (event.key !== 'Enter' || event.isComposing || event.keyCode === 229) return;
-  if (!state.engine) return; // the form shows a moment before the engine is in
   event.preventDefault();
   addPhrase();
 }
@@ -158,6 +157,10 @@ const nextTask = () => new Promise((done) => setTimeout(done, 0));
 // Reading the layout makes it, in this task.
 const layOut = () => void document.body.offsetHeight;
 
+// The form is shown a moment before the engine is in: until then it takes
+// nothing (index.html has it inert).
+const mainPart = document.querySelector('main');
+
 // The parts of the page held back (data-later="part") come in a part a
 // task, in their order, the first with the page's head.
 async function showPage({ atOnce = false } = {}) {
@@ -198,6 +201,7 @@ async function main() {
   showOwnForm();
   if (location.hash.length > 1) await openLink(location.hash.slice(1));
   ui.start.disabled = false;
+  mainPart.inert = false;
   if (!ui.warning.open) ui.input.focus();
   layOut();
   document.documentElement.dataset.ready = 'true';
@@ -208,5 +212,6 @@ async function main() {
 
 main().catch((error) => {
   showPage({ atOnce: true });
+  mainPart.inert = false;
   ui.status.textContent = 'kelpo を読み込めませんでした: ' + error.message;
 });
