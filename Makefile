@@ -293,7 +293,7 @@ test-web-webkit: $(call shared-builds,native web-build $(WEB_NPM)) deps-web-webk
 	$(WEB_TEST_ENV) KELPO_WEBKIT_LOG=$(WEBKIT_LOG_DIR)/commands.log KELPO_BROWSER=webkit \
 	  node --test --test-concurrency=$(WEB_TEST_JOBS) $(WEB_BROWSER_TESTS)
 
-bench-web: native web-build deps-web-test tests/web/node_modules/.package-lock.json
+bench-web: native web-build deps-web-test deps-web-firefox deps-web-webkit tests/web/node_modules/.package-lock.json
 	KELPO_WEB_DIR=$(abspath $(WEB)) KELPO_DIVE=$(abspath $(NATIVE))/cli/kelpo-dive \
 	  node tests/web/bench-web.mjs
 	KELPO_WEB_DIR=$(abspath $(WEB)) node tests/web/bench-list.mjs

@@ -1,6 +1,7 @@
 // Figures of the page (make bench-web): sizes, the worst-case dive in
 // Chromium against native kelpo-dive, the time from navigation to the
-// first possible start against a blank page, the main thread's longest
+// first possible start against a blank page (in Chromium, then in each of
+// the three engines, start-ratio.mjs), the main thread's longest
 // tasks while the page starts, and Lighthouse's scores. Both sides of each comparison
 // run in the same session, alternating, and the ratio is what counts.
 import { spawnSync } from 'node:child_process';
@@ -238,6 +239,19 @@ blank.server.close();
 markup.server.close();
 server.close();
 await browser.close();
+
+// ---- the first possible start against a blank page in each engine the
+// page's tests drive, each in a process of its own (the engine is picked as
+// the tests' is, by KELPO_BROWSER)
+for (const name of ['chromium', 'firefox', 'webkit']) {
+  const run = spawnSync(process.execPath, [join(root, 'tests/web/start-ratio.mjs'), String(LOADS), webDir], {
+    env: { ...process.env, KELPO_BROWSER: name },
+    encoding: 'utf8',
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  if (run.status !== 0) throw new Error(`start-ratio.mjs in ${name} failed (${run.status ?? run.signal})`);
+  process.stdout.write(run.stdout);
+}
 
 // ---- the start-up's tasks, and Lighthouse's mobile profile
 printStartupTasks(await startupTasks(LOADS));

@@ -109,6 +109,11 @@ export class Page {
     await this.ready();
   }
 
+  // The tab closed (WebKit: its window; never a context's first one).
+  close() {
+    return this.raw.close();
+  }
+
   // After a navigation the page itself made: the new document ready, however
   // long the machine takes.
   async ready() {

@@ -1,5 +1,6 @@
-// The page's build: its folder holds exactly the files it wrote, and it
-// empties no folder that is not a page of its own.
+// The page's build: its folder holds exactly the files it wrote, it
+// empties no folder that is not a page of its own, and the form stands in
+// the pages it writes.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import {
@@ -16,6 +17,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 
+import { loadEngine } from '../../web/page/engine.js';
 import { root, webDir } from './support.mjs';
 
 const scratch = mkdtempSync(join(tmpdir(), 'kelpo-build-'));
@@ -89,5 +91,37 @@ test('a folder that is not a page of its own is refused and left as it was', () 
     assert.equal(run.status, 1, what);
     assert.match(run.stderr, /holds more than a page this build wrote/, what);
     assert.deepEqual(contents(parent), before, what);
+  }
+});
+
+// What no script makes: the words the page shows and a labelled number box
+// for each row of the module's settings table, in its order, by name.
+test("the form stands in the built pages, the module's words and one number box per setting", async () => {
+  const engine = await loadEngine(readFileSync(join(webDir, 'kelpo.wasm')));
+  const texts = engine.texts();
+  const asText = (html) =>
+    html.replace(/&(lt|gt|quot|amp);/g, (_, name) => ({ lt: '<', gt: '>', quot: '"', amp: '&' })[name]);
+  for (const name of ['index.html', 'kelpo.html']) {
+    const html = readFileSync(join(webDir, name), 'utf8');
+    const boxes = [
+      ...html.matchAll(
+        /<label for="([a-z0-9-]+)" data-text="([a-z0-9-]+)">[^<]*<\/label><input id="([a-z0-9-]+)" type="text" inputmode="numeric"/g,
+      ),
+    ];
+    assert.deepEqual(
+      boxes.map((m) => m.slice(1, 4)),
+      engine.settingRules().map((rule) => [rule.name, `${rule.name}-label`, rule.name]),
+      name,
+    );
+    const worded = [...html.matchAll(/<([a-z0-9]+)\b[^>]*\sdata-text="([a-z0-9-]+)"[^>]*>([^<]*)<\/\1>/g)];
+    assert.equal(worded.length, [...html.matchAll(/\sdata-text="/g)].length, name);
+    assert.deepEqual(
+      worded.map((m) => m[2]).sort(),
+      Object.keys(texts)
+        .filter((key) => key !== 'help-message')
+        .sort(),
+      name,
+    );
+    for (const [, , key, content] of worded) assert.equal(asText(content), texts[key], `${name}: ${key}`);
   }
 });

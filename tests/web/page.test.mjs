@@ -2,6 +2,7 @@
 // phrases, and both layouts.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
@@ -170,6 +171,55 @@ describe('the page itself', () => {
     assert.deepEqual((await shown(broken)).slice(1), [true, true, true]);
     await context.close();
     await failing.close();
+  });
+
+  test('the form shown while the module still comes in takes nothing until the engine is in', async () => {
+    // The module's headers and first bytes sent, the rest held back: the
+    // page shows its form and compiles what has come.
+    let release;
+    const held = new Promise((done) => {
+      release = done;
+    });
+    const module = readFileSync(join(webDir, 'kelpo.wasm'));
+    const server = createServer(async (request, response) => {
+      const path = new URL(request.url, session.server.url).pathname;
+      const upstream = await fetch(new URL(path, session.server.url));
+      const body = Buffer.from(await upstream.arrayBuffer());
+      const headers = Object.fromEntries(
+        [...upstream.headers].filter(
+          ([name]) => !/^(content-length|content-encoding|transfer-encoding|connection)$/.test(name),
+        ),
+      );
+      if (path !== '/kelpo.wasm') return response.writeHead(upstream.status, headers).end(body);
+      response.writeHead(200, headers);
+      response.write(module.subarray(0, 64));
+      await held;
+      response.end(module.subarray(64));
+    });
+    await new Promise((done) => server.listen(0, '127.0.0.1', done));
+    const context = await session.browser.newContext();
+    try {
+      const page = await context.newPage();
+      await page.goto(`http://127.0.0.1:${server.address().port}/`, { ready: false });
+      await page.waitFor(() => document.getElementById('start')?.checkVisibility());
+      const tried = () =>
+        page.evaluate(() => {
+          document.getElementById('phrase-input').focus();
+          return [document.querySelector('main').inert, document.activeElement?.id || null];
+        });
+      assert.deepEqual(await tried(), [true, null]);
+      assert.equal(await page.attribute('#start', 'disabled'), '');
+      release();
+      await page.ready();
+      assert.deepEqual(await tried(), [false, 'phrase-input']);
+      assert.ok((await read.phrases(page)).length > 0, 'the list filled');
+      assert.deepEqual(await page.errors(), []);
+    } finally {
+      release();
+      await context.close();
+      server.closeAllConnections();
+      await new Promise((done) => server.close(done));
+    }
   });
 
   test('phrases are shown as text, never as markup', async () => {

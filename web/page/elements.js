@@ -1,5 +1,5 @@
-// The page's elements by their part. The number boxes are made at start-up,
-// one for each rule of the engine's settings table (form.js).
+// The page's elements by their part. The number boxes, one for each rule of
+// the engine's settings table, are taken up at start-up (form.js).
 const $ = (id) => document.getElementById(id);
 
 export const ui = {
@@ -20,7 +20,6 @@ export const ui = {
   output: $('output'),
   outputMore: $('output-more'),
   outputSize: $('output-size'),
-  settingsBox: $('settings'),
   settings: [],
   settingsHint: $('settings-hint'),
   start: $('start'),

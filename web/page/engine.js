@@ -11,12 +11,15 @@ export function calendarTime() {
   return Math.floor(Date.now() / 1000) >>> 0;
 }
 
-// source: the module's address, or its bytes.
+// source: the module's address, its response (compiled as it streams in),
+// or its bytes.
 export async function loadEngine(source) {
   const { instance } =
     source instanceof URL || typeof source === 'string'
       ? await WebAssembly.instantiateStreaming(fetch(source), {})
-      : await WebAssembly.instantiate(source, {});
+      : typeof Response !== 'undefined' && source instanceof Response
+        ? await WebAssembly.instantiateStreaming(source, {})
+        : await WebAssembly.instantiate(source, {});
   return new Engine(instance.exports);
 }
 

@@ -1,5 +1,5 @@
-// The form: the number boxes, made from the engine's settings table, and the
-// list, kept in the browser's storage; other tabs' changes taken up; a
+// The form: the number boxes, one per row of the engine's settings table, and
+// the list, kept in the browser's storage; other tabs' changes taken up; a
 // link's list and settings on offer, with the visitor's own kept aside.
 import { ui } from './elements.js';
 import { renderList } from './list-box.js';
@@ -12,15 +12,12 @@ import { hush, say } from './warning.js';
 
 const STORAGE_KEY = 'kelpo.form';
 
-// One labelled box per rule, in the table's order, named by the rule. Enter
-// in a box is onEnter's.
-export function buildSettings(onEnter) {
+// One labelled box per rule, in the table's order, named by the rule: the
+// page's build writes them from the same table. Enter in a box is onEnter's.
+export function takeSettingBoxes(onEnter) {
   ui.settings = state.rules.map((rule) => {
-    const label = document.createElement('label');
-    label.htmlFor = rule.name;
-    label.dataset.text = `${rule.name}-label`; // filled with the page's other words
-    const box = document.createElement('input');
-    Object.assign(box, { id: rule.name, type: 'text', inputMode: 'numeric', autocomplete: 'off', spellcheck: false });
+    const box = document.getElementById(rule.name);
+    if (!(box instanceof HTMLInputElement)) throw new Error(`no box for the setting "${rule.name}"`);
     makeNumberBox(box, ui.settingsHint);
     box.addEventListener('keydown', onEnter);
     box.addEventListener('input', () => {
@@ -28,7 +25,6 @@ export function buildSettings(onEnter) {
       if (takeOtherTabsForm()) box.value = typed;
       saveForm();
     });
-    ui.settingsBox.append(label, box);
     return box;
   });
 }

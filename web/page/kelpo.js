@@ -4,7 +4,6 @@
 import { ui } from './elements.js';
 import { calendarTime, loadEngine } from './engine.js';
 import {
-  buildSettings,
   fillForm,
   loadForm,
   offerLinkForm,
@@ -12,6 +11,7 @@ import {
   settingTexts,
   showOwnForm,
   takeOtherTabsForm,
+  takeSettingBoxes,
 } from './form.js';
 import { decodeHistory } from './history.js';
 import { keepOffline } from './offline.js';
@@ -179,58 +179,67 @@ async function openLink(fragment) {
 // a fresh engine, as opening it would.
 addEventListener('hashchange', () => location.reload());
 
-// The start-up, a step a task, so that no step holds the page for long:
-// the module's instance, the form's making, then the form shown part by
-// part, each laid out in a frame of its own.
+// The start-up: the form stands in the page as built. Once the module has
+// arrived (its fetch began with the page) it compiles while the form is
+// shown part by part, each part laid out in a task of its own so that no
+// step holds the main thread long (a task, not a frame, between them: a
+// frame would wait for the screen); then the form is filled.
 const nextTask = () => new Promise((done) => setTimeout(done, 0));
-const nextFrame = () =>
-  new Promise((done) => (document.hidden ? setTimeout(done, 0) : requestAnimationFrame(() => setTimeout(done, 0))));
+// Reading the layout makes it, in this task.
+const layOut = () => void document.body.offsetHeight;
 
-// The parts of the page held back (data-later="part") come in after its
-// head, a part a frame, in their order; the last is laid out by what comes
-// next.
+// The form is shown a moment before the engine is in: until then it takes
+// nothing (index.html has it inert).
+const mainPart = document.querySelector('main');
+
+// The parts of the page held back (data-later="part") come in a part a
+// task, in their order, the first with the page's head.
 async function showPage({ atOnce = false } = {}) {
   document.documentElement.dataset.shown = 'true';
   const later = [...document.querySelectorAll('[data-later]')];
+  let first = true;
   for (const part of new Set(later.map((element) => element.dataset.later))) {
-    if (!atOnce) await nextFrame();
+    if (!atOnce && !first) {
+      layOut();
+      await nextTask();
+    }
+    first = false;
     for (const element of later) if (element.dataset.later === part) element.removeAttribute('data-later');
   }
+  if (!atOnce) layOut();
 }
 
 async function main() {
   // build: module source
   const moduleSource = new URL('kelpo.wasm', import.meta.url);
-  const engine = await loadEngine(moduleSource);
-  await nextTask();
+  const arrived = moduleSource instanceof URL ? await fetch(moduleSource) : moduleSource;
+  const loading = loadEngine(arrived);
+  loading.catch(() => {}); // awaited below, once the form is shown
+  await showPage();
+  const engine = await loading;
   state.engine = engine;
   state.rules = engine.settingRules();
   state.defaults = {
     settings: state.rules.map((rule) => rule.initial),
     phrases: engine.defaultPhrases(),
   };
-  // The dialog's words, from the engine's one copy of them, the number
-  // boxes' labels among them.
+  // The dialog's words, from the engine's one copy of them (the page's build
+  // wrote those the page shows).
   state.texts = engine.texts();
-  buildSettings(addOnEnter);
+  takeSettingBoxes(addOnEnter);
   installUndo(saveForm);
   // The rows' marks follow the width as it is typed.
   ui.settings[state.rules.findIndex((rule) => rule.name === 'width')]?.addEventListener('input', renderList);
   installListFile();
   installListSwitcher(saveForm, takeOtherTabsForm);
-  for (const element of document.querySelectorAll('[data-text]')) {
-    const text = state.texts[element.dataset.text];
-    if (text === undefined) throw new Error(`no text "${element.dataset.text}"`);
-    element.textContent = text;
-  }
-  await nextTask();
   const form = loadForm();
   fillForm(form ? form.settings : state.defaults.settings.map(String), form ? form.phrases : state.defaults.phrases);
   showOwnForm();
-  await showPage();
   if (location.hash.length > 1) await openLink(location.hash.slice(1));
   ui.start.disabled = false;
+  mainPart.inert = false;
   if (!ui.warning.open) ui.input.focus();
+  layOut();
   document.documentElement.dataset.ready = 'true';
   performance.mark('kelpo-ready');
   await nextTask();
@@ -239,5 +248,6 @@ async function main() {
 
 main().catch((error) => {
   showPage({ atOnce: true });
+  mainPart.inert = false;
   ui.status.textContent = 'kelpo を読み込めませんでした: ' + error.message;
 });

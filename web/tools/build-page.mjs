@@ -23,6 +23,7 @@ import {
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { minify } from 'terser';
+import { loadEngine } from '../page/engine.js';
 import { withoutManifest, writeInstallable } from './installable.mjs';
 import { TAB_ICON_SIZE, tabIconPng } from './make-icons.mjs';
 import { POLICY } from './policy.mjs';
@@ -74,9 +75,44 @@ const licence = readFileSync(join(pageDir, '..', '..', 'LICENSE'), 'utf8');
 if (licence.includes('--')) fail('LICENSE holds "--", which would end the comment it goes into');
 // The tab's icon, inline in both pages: nothing to fetch for it.
 const tabIcon = Buffer.from(tabIconPng(readFileSync(join(pageDir, '..', '..', 'app/res/kelpo_icon.txt'), 'utf8')));
+// The form stands in the page as built, so that nothing of it is made by
+// script before the start button works: the module, run here, gives its
+// words (each element's data-text names one) and a labelled number box for
+// each row of its settings table, in the table's order, named by the rule.
+const built = await loadEngine(readFileSync(modulePath));
+const texts = built.texts();
+const escape = (text) => text.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+const settingBoxes = built
+  .settingRules()
+  .map(({ name }) => {
+    if (!/^[a-z][a-z0-9-]*$/.test(name)) fail(`a setting named "${name}" cannot name its box`);
+    return (
+      `<label for="${name}" data-text="${name}-label"></label>` +
+      `<input id="${name}" type="text" inputmode="numeric" autocomplete="off" spellcheck="false">`
+    );
+  })
+  .join('');
+const withForm = replaceOnce(
+  read('index.html'),
+  '<div id="settings"></div>',
+  () => `<div id="settings">${settingBoxes}</div>`,
+  'settings box',
+);
+const named = [...withForm.matchAll(/\sdata-text="/g)].length;
+let worded = 0;
+const withWords = withForm.replace(
+  /(<([a-z0-9]+)\b[^>]*\sdata-text="([a-z0-9-]+)"[^>]*>)[^<]*(<\/\2>)/g,
+  (_, open, tag, name, close) => {
+    if (!Object.hasOwn(texts, name)) fail(`index.html names no text of the module's: "${name}"`);
+    ++worded;
+    return open + escape(texts[name]) + close;
+  },
+);
+if (worded !== named) fail(`${named - worded} of the elements with data-text hold more than text`);
+
 const html = replaceOnce(
   replaceOnce(
-    replaceOnce(read('index.html'), '@KELPO_VERSION@', version, 'version mark'),
+    replaceOnce(withWords, '@KELPO_VERSION@', version, 'version mark'),
     '<link rel="icon" href="data:,">',
     () =>
       `<link rel="icon" href="data:image/png;base64,${tabIcon.toString('base64')}" sizes="${TAB_ICON_SIZE}x${TAB_ICON_SIZE}">`,

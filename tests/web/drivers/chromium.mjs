@@ -72,6 +72,7 @@ function wrapPage(page, context) {
     playwright: page,
     goto: (url) => page.goto(url),
     reload: () => page.reload(),
+    close: () => page.close(),
     evaluate: (source) => page.evaluate(source),
     click: (selector, count) => (count === 2 ? page.dblclick(selector) : page.click(selector)),
     tap: (selector) => page.tap(selector),

@@ -137,6 +137,7 @@ function wrapPage(page, downloads) {
   return {
     goto: (url) => page.goto(url),
     reload: () => page.reload(),
+    close: () => page.close(),
     evaluate: (source) => page.evaluate(source),
     // As a visitor would: brought into view, then clicked only where
     // nothing else (the fixed start bar) lies over it.

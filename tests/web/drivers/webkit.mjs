@@ -312,6 +312,14 @@ function newSession(wd, id, viewport, home, release) {
         await on(handle);
         await wd('POST', at('/refresh'), {});
       },
+      // The session's current window then one of those left: a new window
+      // opens only beside a current one.
+      async close() {
+        await on(handle);
+        const [left] = await wd('DELETE', at('/window'));
+        current = null;
+        if (left) await on(left);
+      },
       // The context's scripts, and a listener for the page's errors.
       async afterLoad() {
         await on(handle);
