@@ -4,15 +4,21 @@
 // one run at a time, and the fastest of each stands for it: on a shared
 // machine other work only ever adds time.
 //
-//   kelpo-worst-case-ratio [ROUNDS]
+// Then it searches every setting for the dive that costs the most against
+// the plain draws of its own count: each setting a few rounds, then the
+// slowest again with ROUNDS. --all prints every setting's figures.
+//
+//   kelpo-worst-case-ratio [ROUNDS] [--all]
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "dive_search.h"
 #include "kelpo/dive.h"
 #include "random.h"
 #include "worst_case.h"
@@ -49,12 +55,64 @@ double TimeBareDraws(std::int64_t draws) {
   return seconds;
 }
 
+// Below this many draws a run takes some microseconds, and its own fixed
+// work (reading the settings, clearing and rendering the grid) is what the
+// ratio measures, not the draws and the walks around them.
+constexpr std::int64_t kFewestDraws = 10000;
+constexpr int kCoarseRounds = 3;
+constexpr std::size_t kRefined = 8;
+
+struct Timed {
+  kelpo::bench::DiveCase dive;
+  std::int64_t draws;
+  double run;
+  double bare;
+  double Ratio() const { return run / bare; }
+};
+
+Timed TimeCase(const kelpo::bench::DiveCase& c, int rounds) {
+  kelpo::bench::TimedDive dive(c);
+  Timed t{c, dive.Draws(), 1e30, 1e30};
+  dive.Time();
+  for (int round = 0; round < rounds; ++round) {
+    t.run = std::min(t.run, dive.Time());
+    t.bare = std::min(t.bare, kelpo::bench::TimeBareDraws(t.draws));
+  }
+  return t;
+}
+
+void PrintCase(const char* what, const Timed& t) {
+  std::printf("%s: %s, %lld draws: run %.3f ms, bare draws %.3f ms, ratio %.2f\n", what,
+              kelpo::bench::Describe(t.dive).c_str(), static_cast<long long>(t.draws), t.run * 1e3,
+              t.bare * 1e3, t.Ratio());
+}
+
+void Search(int rounds, bool all) {
+  std::vector<Timed> many, few;
+  for (const kelpo::bench::DiveCase& c : kelpo::bench::SearchedCases()) {
+    const Timed t = TimeCase(c, kCoarseRounds);
+    if (all) PrintCase("setting", t);
+    (t.draws >= kFewestDraws ? many : few).push_back(t);
+  }
+  const auto slower = [](const Timed& a, const Timed& b) { return a.Ratio() > b.Ratio(); };
+  std::sort(many.begin(), many.end(), slower);
+  std::sort(few.begin(), few.end(), slower);
+  many.resize(std::min(many.size(), kRefined));
+  for (Timed& t : many) t = TimeCase(t.dive, rounds);
+  std::sort(many.begin(), many.end(), slower);
+  for (std::size_t i = 1; i < many.size(); ++i) PrintCase("next slowest", many[i]);
+  if (!few.empty()) PrintCase("slowest of fewer than 10000 draws", TimeCase(few[0].dive, rounds));
+  if (!many.empty()) PrintCase("slowest dive", many[0]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool all = argc > 1 && std::strcmp(argv[argc - 1], "--all") == 0;
+  if (all) --argc;
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 30;
-  if (rounds < 1) {
-    std::fprintf(stderr, "usage: kelpo-worst-case-ratio [ROUNDS]\n");
+  if (rounds < 1 || argc > 2) {
+    std::fprintf(stderr, "usage: kelpo-worst-case-ratio [ROUNDS] [--all]\n");
     return 2;
   }
   const std::int64_t draws = WorstCaseDraws();
@@ -69,5 +127,7 @@ int main(int argc, char** argv) {
   std::printf("worst case %lld draws: run %.2f ms, bare draws %.2f ms, fastest of %d each\n",
               static_cast<long long>(draws), worst * 1e3, bare * 1e3, rounds);
   std::printf("worst-case run / bare draws: %.2f\n", worst / bare);
+  std::fflush(stdout);
+  Search(rounds, all);
   return 0;
 }

@@ -12,7 +12,9 @@ namespace kelpo {
 namespace detail {
 inline std::uint32_t randomState = 0;
 
-constexpr std::uint32_t Advance(std::uint32_t state) { return state * 214013u + 2531011u; }
+constexpr std::uint32_t kMultiplier = 214013u;
+constexpr std::uint32_t kIncrement = 2531011u;
+constexpr std::uint32_t Advance(std::uint32_t state) { return state * kMultiplier + kIncrement; }
 constexpr std::int32_t Output(std::uint32_t state) {
   return static_cast<std::int32_t>((state >> 16) & 0x7FFFu);
 }
@@ -22,6 +24,25 @@ constexpr std::int32_t Scale(std::int32_t draw, std::int32_t a) {
   return WrapMultiply(draw, a) / 32767;
 }
 }  // namespace detail
+
+// The generator `steps` draws on in one multiply and one addition: the
+// state after them is multiplier * state + increment. Two jumps from the
+// same state do not wait on each other, as draws made one by one do.
+struct Jump {
+  std::uint32_t multiplier;
+  std::uint32_t increment;
+
+  constexpr std::uint32_t From(std::uint32_t state) const { return state * multiplier + increment; }
+};
+
+constexpr Jump JumpOf(int steps) {
+  Jump jump{1u, 0u};
+  for (int i = 0; i < steps; ++i) {
+    jump = Jump{jump.multiplier * detail::kMultiplier,
+                jump.increment * detail::kMultiplier + detail::kIncrement};
+  }
+  return jump;
+}
 
 // Sets the generator's state (srand).
 inline void SeedRandom(std::uint32_t seed) { detail::randomState = seed; }
