@@ -39,20 +39,35 @@ std::uint32_t DoubledStatesThatStayFrom(std::int32_t breakage) {
 constexpr Jump kOneDraw = JumpOf(1);
 constexpr Jump kTwoDraws = JumpOf(2);
 
-// The jumps of 0 to 255 draws: a walk at breakage 0, whose draws never move
-// anything, takes its draws in one jump at its end.
+// A walk at breakage 0, whose draws never move anything, takes them in
+// one jump at its end: at most 255, by sixteens and ones.
 struct JumpTable {
-  Jump jumps[kPhraseSlotBytes];
-  constexpr JumpTable() : jumps() {
-    Jump jump{1u, 0u};
-    for (int steps = 0; steps < kPhraseSlotBytes; ++steps) {
-      jumps[steps] = jump;
-      jump = Jump{jump.multiplier * kOneDraw.multiplier,
-                  jump.increment * kOneDraw.multiplier + kOneDraw.increment};
+  Jump ones[16];
+  Jump sixteens[16];
+  constexpr JumpTable() : ones(), sixteens() {
+    for (int k = 0; k < 16; ++k) {
+      ones[k] = JumpOf(k);
+      sixteens[k] = JumpOf(16 * k);
     }
+  }
+  std::uint32_t From(std::uint32_t state, std::int32_t steps) const {
+    return ones[steps & 15].From(sixteens[(steps >> 4) & 15].From(state));
   }
 };
 constexpr JumpTable kJumps;
+
+// Pick(a) from a draw already made: the product of a draw and a start
+// cell's bound is never negative but where a phrase is longer than the
+// height, and division by a constant is shorter unsigned.
+std::int32_t Scaled(std::int32_t draw, std::int32_t a) {
+  if (a < 0) return detail::Scale(draw, a);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(draw) *
+                                   static_cast<std::uint32_t>(a) / 32767u);
+}
+
+// Pick(4) from a draw already made: the draw's top two bits, but 4 for 32767.
+std::int32_t PickOfFour(std::int32_t draw) { return (draw >> 13) + (draw == 32767 ? 1 : 0); }
+static_assert(kStrokeKindCount == 4, "a kind is Pick(4)");
 
 // The move as the rule reads it: +1 or -1, or 0 for none; below 0 gives 0
 // and the limit gives limit - 1.
@@ -151,8 +166,8 @@ template <bool kAcross, bool kWobbles, int kLength>
 int Walk(const PhraseUnits& units, std::uint32_t& state, std::int32_t x, std::int32_t y,
          std::int32_t limit, std::uint32_t stayFrom, std::int32_t drift) {
   std::int32_t i = 0;
-  std::int32_t steps = 0;  // breakage 0: one draw a unit, taken at the end
   Wobbles wobbles(state, stayFrom);
+  std::int32_t steps = 0;
   int result = 1;
   for (;;) {
     if constexpr (kWobbles) {
@@ -177,7 +192,7 @@ int Walk(const PhraseUnits& units, std::uint32_t& state, std::int32_t x, std::in
       break;
     }
   }
-  state = kWobbles ? wobbles.State() : kJumps.jumps[steps].From(state);
+  state = kWobbles ? wobbles.State() : kJumps.From(state, steps);
   return result;
 }
 
@@ -202,18 +217,18 @@ int Plan(StrokeKind kind, const PhraseUnits& units, std::uint32_t& state, const 
          std::uint32_t stayFrom) {
   const std::int32_t n = units.n;
   const std::int32_t first = detail::Output(kOneDraw.From(state));
-  const std::int32_t second = detail::Output(kTwoDraws.From(state));
   state = kTwoDraws.From(state);
+  const std::int32_t second = detail::Output(state);
   if (kind == Across) {
-    const std::int32_t x = detail::Scale(first, s.width) - n;
-    const std::int32_t y = detail::Scale(second, s.height);
+    const std::int32_t x = Scaled(first, s.width) - n;
+    const std::int32_t y = Scaled(second, s.height);
     return Walk<true, kWobbles, kLength>(units, state, x, y, s.height, stayFrom, 0);
   }
   // The three downward kinds differ only in numbers, looked up rather than
   // branched on: which kind comes is a chance too.
   const Slant& slant = kSlants[kind];
-  const std::int32_t a = detail::Scale(first, s.width - (n & slant.narrower));
-  const std::int32_t y = detail::Scale(second, s.height - n);
+  const std::int32_t a = Scaled(first, s.width - (n & slant.narrower));
+  const std::int32_t y = Scaled(second, s.height - n);
   const auto x = static_cast<std::int32_t>(
       static_cast<std::uint32_t>(WrapAdd(a, n & slant.shifted)) & slant.columns);
   const std::int32_t drift = slant.drift;
@@ -246,8 +261,7 @@ int PlaceWithAttempts(const unsigned char* phrase, const PhraseUnits& units, int
   for (int attempt = 0; attempt < attempts; ++attempt) {
     state = kOneDraw.From(state);
     const auto kind = static_cast<StrokeKind>(
-        static_cast<std::uint32_t>(
-            WrapAdd(detail::Scale(detail::Output(state), kStrokeKindCount), runCounter)) &
+        static_cast<std::uint32_t>(WrapAdd(PickOfFour(detail::Output(state)), runCounter)) &
         kKindMask);
     if (Plan<kWobbles, kLength>(kind, units, state, s, stayFrom) == 0) {
       if (kind == Across) {
@@ -281,7 +295,15 @@ int PlacePhrase(const unsigned char* phrase, int attempts, std::int32_t runCount
   PhraseUnits units;
   FindUnits(phrase, units);
   const bool wobbles = DoubledStatesThatStayFrom(DiveSettings.breakage) != 0;
-  switch (units.uniform) {
+  // A walk of one unit length saves a look-up and a branch a unit, at the
+  // cost of more walks' code: not where the code is built for size (the
+  // page's module).
+#if defined(__OPTIMIZE_SIZE__)
+  constexpr int uniform = 0;
+#else
+  const int uniform = units.uniform;
+#endif
+  switch (uniform) {
     case 1:
       return wobbles ? PlaceWithAttempts<true, 1>(phrase, units, attempts, runCounter)
                      : PlaceWithAttempts<false, 1>(phrase, units, attempts, runCounter);
