@@ -90,46 +90,56 @@ std::vector<DiveCase> SearchedCases() {
   return cases;
 }
 
+std::uint32_t SeedTime(int seed) { return kSearchTime + 7919u * static_cast<std::uint32_t>(seed); }
+
 struct TimedDive::Saved {
   explicit Saved(const DiveCase& c)
       : phrases(Phrases(c)),
         texts({{"width", std::to_string(c.width)},
                {"height", std::to_string(c.height)},
                {"breakage", std::to_string(c.breakage)}}) {}
+  struct Tables {
+    CharacterGrid grid;
+    PhraseSlots table;
+  };
   std::vector<std::string> phrases;
   test::Texts texts;
-  CharacterGrid grid;
-  PhraseSlots table;
+  std::vector<Tables> tables;
 };
 
-TimedDive::TimedDive(const DiveCase& c) : saved_(std::make_unique<Saved>(c)) {
-  test::ZeroEngineState();
-  ResetDiveState();
-  RunDiveOnTexts(saved_->texts, saved_->phrases, kSearchTime);
-  saved_->grid = DiveGrid;
-  saved_->table = PhraseTable;
-  Start();
-  RunDiveOnTexts(saved_->texts, saved_->phrases, kSearchTime);
-  const std::uint32_t end = RandomState();
-  SeedRandom(kSearchTime);
-  while (RandomState() != end) {
-    NextRandom();
-    ++draws_;
+TimedDive::TimedDive(const DiveCase& c, int seeds) : saved_(std::make_unique<Saved>(c)) {
+  saved_->tables.resize(static_cast<std::size_t>(seeds));
+  for (int seed = 0; seed < seeds; ++seed) {
+    test::ZeroEngineState();
+    ResetDiveState();
+    RunDiveOnTexts(saved_->texts, saved_->phrases, SeedTime(seed));
+    saved_->tables[static_cast<std::size_t>(seed)] = Saved::Tables{DiveGrid, PhraseTable};
+    Start(seed);
+    RunDiveOnTexts(saved_->texts, saved_->phrases, SeedTime(seed));
+    const std::uint32_t end = RandomState();
+    SeedRandom(SeedTime(seed));
+    std::int64_t draws = 0;
+    while (RandomState() != end) {
+      NextRandom();
+      ++draws;
+    }
+    draws_.push_back(draws);
   }
 }
 
 TimedDive::~TimedDive() = default;
 
-void TimedDive::Start() {
-  DiveGrid = saved_->grid;
-  PhraseTable = saved_->table;
+void TimedDive::Start(int seed) {
+  const Saved::Tables& tables = saved_->tables[static_cast<std::size_t>(seed)];
+  DiveGrid = tables.grid;
+  PhraseTable = tables.table;
   ResetDiveState();
 }
 
-double TimedDive::Time() {
-  Start();
+double TimedDive::Time(int seed) {
+  Start(seed);
   const auto start = std::chrono::steady_clock::now();
-  const DiveResult result = RunDiveOnTexts(saved_->texts, saved_->phrases, kSearchTime);
+  const DiveResult result = RunDiveOnTexts(saved_->texts, saved_->phrases, SeedTime(seed));
   const double seconds = Seconds(start);
   sink = static_cast<std::int32_t>(result.text.size());
   return seconds;

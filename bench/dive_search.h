@@ -26,26 +26,30 @@ std::string Describe(const DiveCase& c);
 // The settings searched, in one fixed order.
 std::vector<DiveCase> SearchedCases();
 
-// One dive made repeatable: it starts from the state a zeroed engine is in
-// after the same dive has run once (rows and slot bytes left behind), with
-// the run counter reset, so every run makes the same draws.
+// One setting's dive at several seeds, each made repeatable: it starts from
+// the state a zeroed engine is in after the same dive has run once (rows and
+// slot bytes left behind), with the run counter reset, so every run at a
+// seed makes the same draws. The seeds take turns, as a user's runs would
+// bring new ones: a processor that saw the same short run again and again
+// would learn its branches by heart.
 class TimedDive {
  public:
-  explicit TimedDive(const DiveCase& c);
+  TimedDive(const DiveCase& c, int seeds);
   ~TimedDive();
   TimedDive(const TimedDive&) = delete;
   TimedDive& operator=(const TimedDive&) = delete;
 
-  // Seconds of one run from the saved state; the state is put back untimed.
-  double Time();
-  // The draws one run makes, counted by replaying its seed.
-  std::int64_t Draws() const { return draws_; }
+  int Seeds() const { return static_cast<int>(draws_.size()); }
+  // Seconds of one run at seed `seed` from its saved state, put back untimed.
+  double Time(int seed);
+  // The draws one run at that seed makes, counted by replaying it.
+  std::int64_t Draws(int seed) const { return draws_[static_cast<std::size_t>(seed)]; }
 
  private:
   struct Saved;
-  void Start();
+  void Start(int seed);
   std::unique_ptr<Saved> saved_;
-  std::int64_t draws_ = 0;
+  std::vector<std::int64_t> draws_;
 };
 
 // Seconds of a bare loop making `draws` plain draws one by one.

@@ -192,7 +192,13 @@ int Walk(const PhraseUnits& units, std::uint32_t& state, std::int32_t x, std::in
       break;
     }
   }
-  state = kWobbles ? wobbles.State() : kJumps.From(state, steps);
+  if constexpr (kWobbles) {
+    state = wobbles.State();
+  } else if (steps == 1) {
+    state = kOneDraw.From(state);  // most failed attempts: without the tables' two loads
+  } else {
+    state = kJumps.From(state, steps);
+  }
   return result;
 }
 
