@@ -7,6 +7,12 @@
 #include "run_state.h"
 #include "wrapping.h"
 
+#if defined(__GNUC__)
+#define KELPO_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define KELPO_ALWAYS_INLINE
+#endif
+
 namespace kelpo {
 namespace {
 
@@ -90,7 +96,9 @@ class Wobbles {
       : first_(kOneDraw.From(state)), stayFrom_(stayFrom) {}
 
   // One step: the value moved or not, and on to the next step's first draw.
-  std::int32_t Step(std::int32_t value, std::int32_t limit) {
+  // Always inline: a call a step, as a size-minded compiler makes, would
+  // cost the walk more than the step itself.
+  KELPO_ALWAYS_INLINE std::int32_t Step(std::int32_t value, std::int32_t limit) {
     const std::uint32_t second = kOneDraw.From(first_);
     // The next first draw is one further when this step takes its second.
     const std::uint32_t further = kGap.From(first_);
