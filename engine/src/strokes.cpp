@@ -66,7 +66,8 @@ constexpr JumpTable kJumps;
 // cell's bound is never negative but where a phrase is longer than the
 // height, and division by a constant is shorter unsigned.
 std::int32_t Scaled(std::int32_t draw, std::int32_t a) {
-  if (a < 0) return detail::Scale(draw, a);
+  // Unsigned only where no product leaves 0..2^31-1: 32767 * 65537 stays in.
+  if (static_cast<std::uint32_t>(a) > 65537u) return detail::Scale(draw, a);
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(draw) *
                                    static_cast<std::uint32_t>(a) / 32767u);
 }
@@ -111,7 +112,7 @@ class Wobbles {
     // Inside 0..limit-1 a move that would leave the range is the rule's clamp
     // giving the value back; outside (a start at the far edge, a slanted walk
     // past the side) the rule itself.
-    if (static_cast<std::uint32_t>(value) >= static_cast<std::uint32_t>(limit)) {
+    if (static_cast<std::uint32_t>(value) >= static_cast<std::uint32_t>(limit) || limit <= 0) {
       return MoveByTheRule(value, move, limit);
     }
     const std::int32_t moved = value + move;
