@@ -60,29 +60,4 @@ inline std::int32_t Pick(std::int32_t a) { return detail::Scale(NextRandom(), a)
 // The raw state, for tests and for copying a run's state.
 inline std::uint32_t RandomState() { return detail::randomState; }
 
-// The same generator borrowed into a local for a hot loop, so its state stays
-// in a register; handed back when this goes out of scope. Nothing may draw
-// through the global functions while one is alive.
-class BorrowedRandom {
- public:
-  BorrowedRandom() : state_(detail::randomState) {}
-  ~BorrowedRandom() { detail::randomState = state_; }
-  BorrowedRandom(const BorrowedRandom&) = delete;
-  BorrowedRandom& operator=(const BorrowedRandom&) = delete;
-
-  std::int32_t Next() { return detail::Output(NextState()); }
-  // The advanced state itself: its bits 16..30 are the draw.
-  std::uint32_t NextState() {
-    state_ = detail::Advance(state_);
-    return state_;
-  }
-  // The state one draw ahead, without drawing it.
-  std::uint32_t PeekState() const { return detail::Advance(state_); }
-  void SkipTo(std::uint32_t state) { state_ = state; }
-  std::int32_t Pick(std::int32_t a) { return detail::Scale(Next(), a); }
-
- private:
-  std::uint32_t state_;
-};
-
 }  // namespace kelpo

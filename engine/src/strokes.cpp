@@ -93,6 +93,7 @@ std::int32_t MoveByTheRule(std::int32_t value, std::int32_t move, std::int32_t l
 // arithmetic, not by a select that a compiler could turn into a jump.
 class Wobbles {
  public:
+  // From the generator's `state`; `stayFrom` is DoubledStatesThatStayFrom.
   Wobbles(std::uint32_t state, std::uint32_t stayFrom)
       : first_(kOneDraw.From(state)), stayFrom_(stayFrom) {}
 
@@ -223,7 +224,7 @@ constexpr Slant kSlants[kStrokeKindCount] = {
     {0, 0, ~0u, 0},       // Across: not downward
     {0, 0, ~0u, 0},       // Down
     {-1, 0, 0xFEu, 1},    // DownRight: an even column
-    {-1, -1, 0xFEu, -1},  // DownLeft: an even column, the last unit's
+    {-1, -1, 0xFEu, -1},  // DownLeft: an even column n further, its first unit the rightmost
 };
 
 // An attempt's start cell and walk, its draws from `state` on.
