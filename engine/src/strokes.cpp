@@ -93,14 +93,18 @@ std::int32_t MoveByTheRule(std::int32_t value, std::int32_t move, std::int32_t l
 // arithmetic, not by a select that a compiler could turn into a jump.
 class Wobbles {
  public:
-  // From the generator's `state`; `stayFrom` is DoubledStatesThatStayFrom.
-  Wobbles(std::uint32_t state, std::uint32_t stayFrom)
-      : first_(kOneDraw.From(state)), stayFrom_(stayFrom) {}
+  // From the generator's `state`; `stayFrom` is DoubledStatesThatStayFrom,
+  // `limit` the value's, as WobbleStep takes it.
+  Wobbles(std::uint32_t state, std::uint32_t stayFrom, std::int32_t limit)
+      : first_(kOneDraw.From(state)),
+        stayFrom_(stayFrom),
+        limit_(limit),
+        inside_(limit > 0 ? static_cast<std::uint32_t>(limit) : 0u) {}
 
   // One step: the value moved or not, and on to the next step's first draw.
   // Always inline: a call a step, as a size-minded compiler makes, would
   // cost the walk more than the step itself.
-  KELPO_ALWAYS_INLINE std::int32_t Step(std::int32_t value, std::int32_t limit) {
+  KELPO_ALWAYS_INLINE std::int32_t Step(std::int32_t value) {
     const std::uint32_t second = kOneDraw.From(first_);
     // The next first draw is one further when this step takes its second.
     const std::uint32_t further = kGap.From(first_);
@@ -113,11 +117,9 @@ class Wobbles {
     // Inside 0..limit-1 a move that would leave the range is the rule's clamp
     // giving the value back; outside (a start at the far edge, a slanted walk
     // past the side) the rule itself.
-    if (static_cast<std::uint32_t>(value) >= static_cast<std::uint32_t>(limit) || limit <= 0) {
-      return MoveByTheRule(value, move, limit);
-    }
+    if (static_cast<std::uint32_t>(value) >= inside_) return MoveByTheRule(value, move, limit_);
     const std::int32_t moved = value + move;
-    return static_cast<std::uint32_t>(moved) < static_cast<std::uint32_t>(limit) ? moved : value;
+    return static_cast<std::uint32_t>(moved) < inside_ ? moved : value;
   }
 
   // The state after the last step's draws.
@@ -129,6 +131,8 @@ class Wobbles {
                              kTwoDraws.increment - kOneDraw.increment};
   std::uint32_t first_;
   std::uint32_t stayFrom_;
+  std::int32_t limit_;
+  std::uint32_t inside_;  // values 0..inside_-1 take the short way: none for a limit below 1
   std::uint32_t last_ = 0;
   std::uint32_t moves_ = 0;
 };
@@ -176,13 +180,13 @@ template <bool kAcross, bool kWobbles, int kLength>
 int Walk(const PhraseUnits& units, std::uint32_t& state, std::int32_t x, std::int32_t y,
          std::int32_t limit, std::uint32_t stayFrom, std::int32_t drift) {
   std::int32_t i = 0;
-  Wobbles wobbles(state, stayFrom);
+  Wobbles wobbles(state, stayFrom, limit);
   std::int32_t steps = 0;
   int result = 1;
   for (;;) {
     if constexpr (kWobbles) {
       std::int32_t& wobbled = kAcross ? y : x;
-      wobbled = wobbles.Step(wobbled, limit);
+      wobbled = wobbles.Step(wobbled);
     } else {
       ++steps;
     }
@@ -296,8 +300,8 @@ int PlaceWithAttempts(const unsigned char* phrase, const PhraseUnits& units, int
 }  // namespace
 
 std::int32_t WobbleStep(std::int32_t value, std::int32_t limit) {
-  Wobbles wobbles(RandomState(), DoubledStatesThatStayFrom(DiveSettings.breakage));
-  value = wobbles.Step(value, limit);
+  Wobbles wobbles(RandomState(), DoubledStatesThatStayFrom(DiveSettings.breakage), limit);
+  value = wobbles.Step(value);
   SeedRandom(wobbles.State());
   return value;
 }
