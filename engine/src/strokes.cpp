@@ -137,9 +137,11 @@ class Wobbles {
   std::uint32_t moves_ = 0;
 };
 
-// A phrase's units as every attempt walks them, worked out once: where a
-// walk ends and the length of the unit at each byte a unit starts at.
+// A phrase's units as its attempts walk them: where a walk ends, and once
+// a first attempt has failed, the length of the unit at each byte a unit
+// starts at, worked out once for all the others.
 struct PhraseUnits {
+  const unsigned char* phrase;
   std::int32_t n;
   // The walk ends once it has recorded `stop` bytes: with n bytes recorded it
   // has placed the phrase. The empty phrase (n = 0) has recorded one before
@@ -158,14 +160,22 @@ struct PhraseUnits {
 // at most 30 units. The bound keeps a broken invariant from leaving the slot.
 constexpr std::int32_t kWalkStop = kPhraseSlotBytes - 1;
 
-void FindUnits(const unsigned char* phrase, PhraseUnits& units) {
-  const std::int32_t n = PhraseLength(phrase);
-  units.n = n;
-  units.stop = n >= 1 && n <= kWalkStop ? n : kWalkStop;
+void StartUnits(const unsigned char* phrase, PhraseUnits& units) {
+  units.phrase = phrase;
+  units.n = PhraseLength(phrase);
+  units.stop = units.n >= 1 && units.n <= kWalkStop ? units.n : kWalkStop;
+}
+
+// The unit at byte i, by the phrase's own bytes. The last byte is a unit of
+// its own, a lead byte too.
+std::int32_t UnitAt(const PhraseUnits& units, std::int32_t i) {
+  return i + 1 == units.n ? 1 : UnitLength(units.phrase, i);
+}
+
+void FindUnits(PhraseUnits& units) {
   units.uniform = -1;
   for (std::int32_t i = 0; i < units.stop;) {
-    // The last byte is a unit of its own, a lead byte too.
-    const int length = i + 1 == n ? 1 : UnitLength(phrase, i);
+    const std::int32_t length = UnitAt(units, i);
     units.length[i] = static_cast<unsigned char>(length);
     units.uniform = units.uniform < 0 || units.uniform == length ? length : 0;
     i += length;
@@ -175,7 +185,8 @@ void FindUnits(const unsigned char* phrase, PhraseUnits& units) {
 // The walk: before each unit's cell test the wobble moves the row (across)
 // or the column (downward); then the walk goes on by the unit, and downward
 // slants by `drift` columns a byte. 0 when every unit found a free cell.
-// kLength is the length of every unit, or 0 when they differ.
+// kLength is the length of every unit, 0 when they differ (from the table
+// FindUnits made), -1 when found from the phrase's bytes unit by unit.
 template <bool kAcross, bool kWobbles, int kLength>
 int Walk(const PhraseUnits& units, std::uint32_t& state, std::int32_t x, std::int32_t y,
          std::int32_t limit, std::uint32_t stayFrom, std::int32_t drift) {
@@ -191,7 +202,9 @@ int Walk(const PhraseUnits& units, std::uint32_t& state, std::int32_t x, std::in
       ++steps;
     }
     if (!IsCellFree(x, y)) break;
-    const std::int32_t length = kLength != 0 ? kLength : units.length[i];
+    const std::int32_t length = kLength > 0    ? kLength
+                                : kLength == 0 ? units.length[i]
+                                               : UnitAt(units, i);
     Record(i, x, y);
     if (length == 2) Record(i + 1, x + 1, y);
     i += length;
@@ -257,19 +270,18 @@ int Plan(StrokeKind kind, const PhraseUnits& units, std::uint32_t& state, const 
 
 int PlanStroke(StrokeKind kind, const unsigned char* phrase) {
   PhraseUnits units;
-  FindUnits(phrase, units);
+  StartUnits(phrase, units);
   const Settings s = DiveSettings;
   const std::uint32_t stayFrom = DoubledStatesThatStayFrom(s.breakage);
   std::uint32_t state = RandomState();
-  const int result = stayFrom != 0 ? Plan<true, 0>(kind, units, state, s, stayFrom)
-                                   : Plan<false, 0>(kind, units, state, s, stayFrom);
+  const int result = stayFrom != 0 ? Plan<true, -1>(kind, units, state, s, stayFrom)
+                                   : Plan<false, -1>(kind, units, state, s, stayFrom);
   SeedRandom(state);
   return result;
 }
 
 template <bool kWobbles, int kLength>
-int PlaceWithAttempts(const unsigned char* phrase, const PhraseUnits& units, int attempts,
-                      std::int32_t runCounter) {
+int PlaceWithAttempts(const PhraseUnits& units, int attempts, std::int32_t runCounter) {
   const Settings s = DiveSettings;
   const std::uint32_t stayFrom = DoubledStatesThatStayFrom(s.breakage);
   // The generator's state stays in a register for all the phrase's attempts.
@@ -285,9 +297,9 @@ int PlaceWithAttempts(const unsigned char* phrase, const PhraseUnits& units, int
         kKindMask);
     if (Plan<kWobbles, kLength>(kind, units, state, s, stayFrom) == 0) {
       if (kind == Across) {
-        WritePlain(phrase);
+        WritePlain(units.phrase);
       } else {
-        WriteTurned(phrase);
+        WriteTurned(units.phrase);
       }
       result = 0;
       break;
@@ -313,27 +325,37 @@ int PlanDownLeft(const unsigned char* phrase) { return PlanStroke(DownLeft, phra
 
 int PlacePhrase(const unsigned char* phrase, int attempts, std::int32_t runCounter) {
   PhraseUnits units;
-  FindUnits(phrase, units);
+  StartUnits(phrase, units);
   const bool wobbles = DoubledStatesThatStayFrom(DiveSettings.breakage) != 0;
-  // A walk of one unit length saves a look-up and a branch a unit, at the
-  // cost of more walks' code: not where the code is built for size (the
-  // page's module).
-#if defined(__OPTIMIZE_SIZE__)
-  constexpr int uniform = 0;
-#else
-  const int uniform = units.uniform;
-#endif
-  switch (uniform) {
-    case 1:
-      return wobbles ? PlaceWithAttempts<true, 1>(phrase, units, attempts, runCounter)
-                     : PlaceWithAttempts<false, 1>(phrase, units, attempts, runCounter);
-    case 2:
-      return wobbles ? PlaceWithAttempts<true, 2>(phrase, units, attempts, runCounter)
-                     : PlaceWithAttempts<false, 2>(phrase, units, attempts, runCounter);
-    default:
-      return wobbles ? PlaceWithAttempts<true, 0>(phrase, units, attempts, runCounter)
-                     : PlaceWithAttempts<false, 0>(phrase, units, attempts, runCounter);
+  // The first attempt finds the units as it walks: a phrase laid at once
+  // needs no table of them.
+  const int first = attempts < 1 ? attempts : 1;
+  if ((wobbles ? PlaceWithAttempts<true, -1>(units, first, runCounter)
+               : PlaceWithAttempts<false, -1>(units, first, runCounter)) == 0) {
+    return 0;
   }
+  attempts -= first;
+  if (attempts <= 0) return 1;
+#if defined(__OPTIMIZE_SIZE__)
+  // Built for size (the page's module), the others do as well.
+  return wobbles ? PlaceWithAttempts<true, -1>(units, attempts, runCounter)
+                 : PlaceWithAttempts<false, -1>(units, attempts, runCounter);
+#else
+  // Elsewhere they read a table, and a phrase of one unit length has walks
+  // of its own, without a look-up and a branch a unit.
+  FindUnits(units);
+  switch (units.uniform) {
+    case 1:
+      return wobbles ? PlaceWithAttempts<true, 1>(units, attempts, runCounter)
+                     : PlaceWithAttempts<false, 1>(units, attempts, runCounter);
+    case 2:
+      return wobbles ? PlaceWithAttempts<true, 2>(units, attempts, runCounter)
+                     : PlaceWithAttempts<false, 2>(units, attempts, runCounter);
+    default:
+      return wobbles ? PlaceWithAttempts<true, 0>(units, attempts, runCounter)
+                     : PlaceWithAttempts<false, 0>(units, attempts, runCounter);
+  }
+#endif
 }
 
 void WritePlain(const unsigned char* phrase) {
