@@ -92,15 +92,8 @@ DiveResult RunDiveOnTexts(const SettingTexts& settingTexts, const std::vector<st
   SeedRandom(calendarTime + static_cast<std::uint32_t>(runCounter));
   runCounter = WrapAdd(runCounter, 1);
 
-  // Pick(n) gives 0..n and the run number shifts it, so n (one draw in
-  // 32768) lands on the same kind as 0 and each run favours another kind.
-  constexpr auto kKindMask = static_cast<std::uint32_t>(kStrokeKindCount - 1);
   for (std::int32_t i = 0; i < phraseCount; ++i) {
-    for (int attempt = 0; attempt < kAttemptsPerPhrase; ++attempt) {
-      const auto kind = static_cast<StrokeKind>(
-          static_cast<std::uint32_t>(WrapAdd(Pick(kStrokeKindCount), runCounter)) & kKindMask);
-      if (PlaceStroke(kind, PhraseTable.slots[i]) == 0) break;
-    }
+    PlacePhrase(PhraseTable.slots[i], kAttemptsPerPhrase, runCounter);
   }
 
   return DiveResult{true, RenderGrid(s.height)};

@@ -12,7 +12,9 @@ namespace kelpo {
 namespace detail {
 inline std::uint32_t randomState = 0;
 
-constexpr std::uint32_t Advance(std::uint32_t state) { return state * 214013u + 2531011u; }
+constexpr std::uint32_t kMultiplier = 214013u;
+constexpr std::uint32_t kIncrement = 2531011u;
+constexpr std::uint32_t Advance(std::uint32_t state) { return state * kMultiplier + kIncrement; }
 constexpr std::int32_t Output(std::uint32_t state) {
   return static_cast<std::int32_t>((state >> 16) & 0x7FFFu);
 }
@@ -22,6 +24,25 @@ constexpr std::int32_t Scale(std::int32_t draw, std::int32_t a) {
   return WrapMultiply(draw, a) / 32767;
 }
 }  // namespace detail
+
+// The generator `steps` draws on in one multiply and one addition: the
+// state after them is multiplier * state + increment. Two jumps from the
+// same state do not wait on each other, as draws made one by one do.
+struct Jump {
+  std::uint32_t multiplier;
+  std::uint32_t increment;
+
+  constexpr std::uint32_t From(std::uint32_t state) const { return state * multiplier + increment; }
+};
+
+constexpr Jump JumpOf(int steps) {
+  Jump jump{1u, 0u};
+  for (int i = 0; i < steps; ++i) {
+    jump = Jump{jump.multiplier * detail::kMultiplier,
+                jump.increment * detail::kMultiplier + detail::kIncrement};
+  }
+  return jump;
+}
 
 // Sets the generator's state (srand).
 inline void SeedRandom(std::uint32_t seed) { detail::randomState = seed; }
@@ -38,30 +59,5 @@ inline std::int32_t Pick(std::int32_t a) { return detail::Scale(NextRandom(), a)
 
 // The raw state, for tests and for copying a run's state.
 inline std::uint32_t RandomState() { return detail::randomState; }
-
-// The same generator borrowed into a local for a hot loop, so its state stays
-// in a register; handed back when this goes out of scope. Nothing may draw
-// through the global functions while one is alive.
-class BorrowedRandom {
- public:
-  BorrowedRandom() : state_(detail::randomState) {}
-  ~BorrowedRandom() { detail::randomState = state_; }
-  BorrowedRandom(const BorrowedRandom&) = delete;
-  BorrowedRandom& operator=(const BorrowedRandom&) = delete;
-
-  std::int32_t Next() { return detail::Output(NextState()); }
-  // The advanced state itself: its bits 16..30 are the draw.
-  std::uint32_t NextState() {
-    state_ = detail::Advance(state_);
-    return state_;
-  }
-  // The state one draw ahead, without drawing it.
-  std::uint32_t PeekState() const { return detail::Advance(state_); }
-  void SkipTo(std::uint32_t state) { state_ = state; }
-  std::int32_t Pick(std::int32_t a) { return detail::Scale(Next(), a); }
-
- private:
-  std::uint32_t state_;
-};
 
 }  // namespace kelpo

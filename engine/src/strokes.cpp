@@ -7,16 +7,14 @@
 #include "run_state.h"
 #include "wrapping.h"
 
+#if defined(__GNUC__)
+#define KELPO_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define KELPO_ALWAYS_INLINE
+#endif
+
 namespace kelpo {
 namespace {
-
-// A walk never gets this far. A space reaches the grid only from a reset (at
-// most column 199 of row 29) or over a space, so free cells lie in columns
-// 0..198 of rows 0..29, and a walk's column c outside 0..255 names column
-// c mod 256 of another row. An across walk records consecutive columns, so at
-// most 200 bytes; a downward one lands at least a row lower at each unit, so
-// at most 30 units. The bound keeps a broken invariant from leaving the slot.
-constexpr std::int32_t kLastWalkIndex = kPhraseSlotBytes - 2;
 
 std::int32_t PhraseLength(const unsigned char* phrase) {
   return static_cast<std::int32_t>(std::strlen(reinterpret_cast<const char*>(phrase)));
@@ -32,107 +30,333 @@ void Store(std::int32_t column, std::int32_t row, unsigned char byte) {
 }
 
 // The wobble's two draws are compared as raw generator states, which saves
-// the scaling on the hottest path: Pick(10) >= breakage exactly when the draw
-// is at least ceil(breakage * 32767 / 10), and Pick(2) == 0 exactly when the
-// draw is below 16384, that is when bit 30 of the state is clear.
-constexpr std::uint32_t kDrawBits = 0x7FFF0000u;
-constexpr std::uint32_t kHalfDrawBit = 0x40000000u;
-
-std::uint32_t StatesThatStayFrom(std::int32_t breakage) {
+// the scaling: Pick(10) >= breakage exactly when the draw is at least
+// ceil(breakage * 32767 / 10), and Pick(2) == 0 exactly when the draw is
+// below 16384, that is when bit 30 of the state is clear. The first is
+// compared doubled: state * 2 drops bit 31 and keeps the draw on top, and
+// the threshold's low bits are clear, so the bits below the draw never
+// decide.
+std::uint32_t DoubledStatesThatStayFrom(std::int32_t breakage) {
   if (breakage <= 0) return 0;
-  if (breakage > 10) return 0x80000000u;  // above every draw
-  return static_cast<std::uint32_t>((breakage * 32767 + 9) / 10) << 16;
+  if (breakage > 10) return 0xFFFFFFFFu;  // above every doubled state, which is even
+  return static_cast<std::uint32_t>((breakage * 32767 + 9) / 10) << 17;
 }
 
-std::int32_t Wobble(BorrowedRandom& random, std::uint32_t stayFrom, std::int32_t value,
-                    std::int32_t limit) {
-  // Branch-free, since whether and where it moves are chances the processor
-  // cannot predict: the move and its draw are worked out either way, and the
-  // second draw is kept only when the first says to move.
-  const std::uint32_t first = random.NextState();
-  const std::uint32_t second = random.PeekState();
-  const bool stays = (first & kDrawBits) >= stayFrom;
-  std::int32_t moved = WrapAdd(value, (second & kHalfDrawBit) == 0 ? 1 : -1);
+constexpr Jump kOneDraw = JumpOf(1);
+constexpr Jump kTwoDraws = JumpOf(2);
+
+// A walk at breakage 0, whose draws never move anything, takes them in
+// one jump at its end: at most 255, by sixteens and ones.
+struct JumpTable {
+  Jump ones[16];
+  Jump sixteens[16];
+  constexpr JumpTable() : ones(), sixteens() {
+    for (int k = 0; k < 16; ++k) {
+      ones[k] = JumpOf(k);
+      sixteens[k] = JumpOf(16 * k);
+    }
+  }
+  std::uint32_t From(std::uint32_t state, std::int32_t steps) const {
+    return ones[steps & 15].From(sixteens[(steps >> 4) & 15].From(state));
+  }
+};
+constexpr JumpTable kJumps;
+
+// Pick(a) from a draw already made: the product of a draw and a start
+// cell's bound is never negative but where a phrase is longer than the
+// height, and division by a constant is shorter unsigned.
+std::int32_t Scaled(std::int32_t draw, std::int32_t a) {
+  // Unsigned only where no product leaves 0..2^31-1: 32767 * 65537 stays in.
+  if (static_cast<std::uint32_t>(a) > 65537u) return detail::Scale(draw, a);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(draw) *
+                                   static_cast<std::uint32_t>(a) / 32767u);
+}
+
+// Pick(4) from a draw already made: the draw's top two bits, but 4 for 32767.
+std::int32_t PickOfFour(std::int32_t draw) { return (draw >> 13) + (draw == 32767 ? 1 : 0); }
+static_assert(kStrokeKindCount == 4, "a kind is Pick(4)");
+
+// The move as the rule reads it: +1 or -1, or 0 for none; below 0 gives 0
+// and the limit gives limit - 1.
+std::int32_t MoveByTheRule(std::int32_t value, std::int32_t move, std::int32_t limit) {
+  if (move == 0) return value;
+  std::int32_t moved = WrapAdd(value, move);
   if (moved < 0) moved = 0;
   if (moved == limit) moved = limit - 1;
-  random.SkipTo(stays ? first : second);
-  return stays ? value : moved;
+  return moved;
 }
 
-// Horizontal move per byte of a downward stroke's units.
-enum class Drift : std::int32_t { Left = -1, None = 0, Right = 1 };
+// The wobble steps of one walk. Whether and where a step moves are chances
+// the processor cannot predict, so neither is a branch: the steps carry the
+// state after the next one's first draw, whose test runs beside the jumps
+// to both states the next step can start from, and the one taken is kept by
+// arithmetic, not by a select that a compiler could turn into a jump.
+class Wobbles {
+ public:
+  // From the generator's `state`; `stayFrom` is DoubledStatesThatStayFrom,
+  // `limit` the value's, as WobbleStep takes it.
+  Wobbles(std::uint32_t state, std::uint32_t stayFrom, std::int32_t limit)
+      : first_(kOneDraw.From(state)),
+        stayFrom_(stayFrom),
+        limit_(limit),
+        inside_(limit > 0 ? static_cast<std::uint32_t>(limit) : 0u) {}
 
-template <Drift drift>
-int PlanDownward(const unsigned char* phrase) {
-  const std::int32_t n = PhraseLength(phrase);
-  const std::int32_t width = DiveSettings.width;
-  const std::uint32_t stayFrom = StatesThatStayFrom(DiveSettings.breakage);
-  BorrowedRandom random;
-  const std::int32_t a = random.Pick(drift == Drift::None ? width : width - n);
-  std::int32_t y = random.Pick(DiveSettings.height - n);
-  std::int32_t x = a;
-  if constexpr (drift == Drift::Right)
-    x = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) & 0xFEu);
-  if constexpr (drift == Drift::Left) {
-    x = static_cast<std::int32_t>(static_cast<std::uint32_t>(WrapAdd(a, n)) & 0xFEu);
+  // One step: the value moved or not, and on to the next step's first draw.
+  // Always inline: a call a step, as a size-minded compiler makes, would
+  // cost the walk more than the step itself.
+  KELPO_ALWAYS_INLINE std::int32_t Step(std::int32_t value) {
+    const std::uint32_t second = kOneDraw.From(first_);
+    // The next first draw is one further when this step takes its second.
+    const std::uint32_t further = kGap.From(first_);
+    moves_ = 0u - static_cast<std::uint32_t>(first_ * 2u < stayFrom_);
+    last_ = first_;
+    first_ = second + (further & moves_);
+    // +1 when bit 30 of the second state is clear, -1 when it is set; 0 unmoved.
+    const auto move = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(ToSigned(second << 1) >> 31 | 1) & moves_);
+    // Inside 0..limit-1 a move that would leave the range is the rule's clamp
+    // giving the value back; outside (a start at the far edge, a slanted walk
+    // past the side) the rule itself.
+    if (static_cast<std::uint32_t>(value) >= inside_) return MoveByTheRule(value, move, limit_);
+    const std::int32_t moved = value + move;
+    return static_cast<std::uint32_t>(moved) < inside_ ? moved : value;
   }
-  // The walk ends once n bytes are recorded; the empty phrase (n = 0) has
-  // recorded one before the first test, so it walks on until a cell is taken.
+
+  // The state after the last step's draws.
+  std::uint32_t State() const { return last_ + ((kOneDraw.From(last_) - last_) & moves_); }
+
+ private:
+  // J(2) - J(1) from the same state, itself a jump.
+  static constexpr Jump kGap{kTwoDraws.multiplier - kOneDraw.multiplier,
+                             kTwoDraws.increment - kOneDraw.increment};
+  std::uint32_t first_;
+  std::uint32_t stayFrom_;
+  std::int32_t limit_;
+  std::uint32_t inside_;  // values 0..inside_-1 take the short way: none for a limit below 1
+  std::uint32_t last_ = 0;
+  std::uint32_t moves_ = 0;
+};
+
+// A phrase's units as its attempts walk them: where a walk ends, and once
+// a first attempt has failed, the length of the unit at each byte a unit
+// starts at, worked out once for all the others.
+struct PhraseUnits {
+  const unsigned char* phrase;
+  std::int32_t n;
+  // The walk ends once it has recorded `stop` bytes: with n bytes recorded it
+  // has placed the phrase. The empty phrase (n = 0) has recorded one before
+  // its first test, so it walks on until a cell is taken, or the slot ends.
+  std::int32_t stop;
+  // 1 or 2 when every unit has that length, else 0.
+  int uniform;
+  unsigned char length[kPhraseSlotBytes];
+};
+
+// A walk never gets this far. A space reaches the grid only from a reset (at
+// most column 199 of row 29) or over a space, so free cells lie in columns
+// 0..198 of rows 0..29, and a walk's column c outside 0..255 names column
+// c mod 256 of another row. An across walk records consecutive columns, so at
+// most 200 bytes; a downward one lands at least a row lower at each unit, so
+// at most 30 units. The bound keeps a broken invariant from leaving the slot.
+constexpr std::int32_t kWalkStop = kPhraseSlotBytes - 1;
+
+void StartUnits(const unsigned char* phrase, PhraseUnits& units) {
+  units.phrase = phrase;
+  units.n = PhraseLength(phrase);
+  units.stop = units.n >= 1 && units.n <= kWalkStop ? units.n : kWalkStop;
+}
+
+// The unit at byte i, by the phrase's own bytes. The last byte is a unit of
+// its own, a lead byte too.
+std::int32_t UnitAt(const PhraseUnits& units, std::int32_t i) {
+  return i + 1 == units.n ? 1 : UnitLength(units.phrase, i);
+}
+
+void FindUnits(PhraseUnits& units) {
+  units.uniform = -1;
+  for (std::int32_t i = 0; i < units.stop;) {
+    const std::int32_t length = UnitAt(units, i);
+    units.length[i] = static_cast<unsigned char>(length);
+    units.uniform = units.uniform < 0 || units.uniform == length ? length : 0;
+    i += length;
+  }
+}
+
+// The walk: before each unit's cell test the wobble moves the row (across)
+// or the column (downward); then the walk goes on by the unit, and downward
+// slants by `drift` columns a byte. 0 when every unit found a free cell.
+// kLength is the length of every unit, 0 when they differ (from the table
+// FindUnits made), -1 when found from the phrase's bytes unit by unit.
+template <bool kAcross, bool kWobbles, int kLength>
+int Walk(const PhraseUnits& units, std::uint32_t& state, std::int32_t x, std::int32_t y,
+         std::int32_t limit, std::uint32_t stayFrom, std::int32_t drift) {
   std::int32_t i = 0;
+  Wobbles wobbles(state, stayFrom, limit);
+  std::int32_t steps = 0;
+  int result = 1;
   for (;;) {
-    if (i > kLastWalkIndex) return 1;
-    x = Wobble(random, stayFrom, x, width);
-    if (!IsCellFree(x, y)) return 1;
-    Record(i, x, y);
-    ++i;
-    if (i == n) return 0;
-    std::int32_t unit = 1;
-    if (UnitLength(phrase, i - 1) == 2) {
-      Record(i, x + 1, y);
-      ++i;
-      if (i == n) return 0;
-      unit = 2;
+    if constexpr (kWobbles) {
+      std::int32_t& wobbled = kAcross ? y : x;
+      wobbled = wobbles.Step(wobbled);
+    } else {
+      ++steps;
     }
-    x += static_cast<std::int32_t>(drift) * unit;
-    ++y;
+    if (!IsCellFree(x, y)) break;
+    const std::int32_t length = kLength > 0    ? kLength
+                                : kLength == 0 ? units.length[i]
+                                               : UnitAt(units, i);
+    Record(i, x, y);
+    if (length == 2) Record(i + 1, x + 1, y);
+    i += length;
+    if constexpr (kAcross) {
+      x += length;
+    } else {
+      x += drift * length;
+      ++y;
+    }
+    if (i >= units.stop) {
+      result = i == units.n ? 0 : 1;
+      break;
+    }
   }
+  if constexpr (kWobbles) {
+    state = wobbles.State();
+  } else if (steps == 1) {
+    state = kOneDraw.From(state);  // most failed attempts: without the tables' two loads
+  } else {
+    state = kJumps.From(state, steps);
+  }
+  return result;
+}
+
+// How each downward kind starts and slants: its start column is
+// Pick(width - (n AND narrower)) + (n AND shifted), AND columns.
+struct Slant {
+  std::int32_t narrower;
+  std::int32_t shifted;
+  std::uint32_t columns;
+  std::int32_t drift;  // columns a byte
+};
+constexpr Slant kSlants[kStrokeKindCount] = {
+    {0, 0, ~0u, 0},       // Across: not downward
+    {0, 0, ~0u, 0},       // Down
+    {-1, 0, 0xFEu, 1},    // DownRight: an even column
+    {-1, -1, 0xFEu, -1},  // DownLeft: an even column n further, its first unit the rightmost
+};
+
+// An attempt's start cell and walk, its draws from `state` on.
+template <bool kWobbles, int kLength>
+int Plan(StrokeKind kind, const PhraseUnits& units, std::uint32_t& state, const Settings& s,
+         std::uint32_t stayFrom) {
+  const std::int32_t n = units.n;
+  const std::int32_t first = detail::Output(kOneDraw.From(state));
+  state = kTwoDraws.From(state);
+  const std::int32_t second = detail::Output(state);
+  if (kind == Across) {
+    const std::int32_t x = Scaled(first, s.width) - n;
+    const std::int32_t y = Scaled(second, s.height);
+    return Walk<true, kWobbles, kLength>(units, state, x, y, s.height, stayFrom, 0);
+  }
+  // The three downward kinds differ only in numbers, looked up rather than
+  // branched on: which kind comes is a chance too.
+  const Slant& slant = kSlants[kind];
+  const std::int32_t a = Scaled(first, s.width - (n & slant.narrower));
+  const std::int32_t y = Scaled(second, s.height - n);
+  const auto x = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(WrapAdd(a, n & slant.shifted)) & slant.columns);
+  const std::int32_t drift = slant.drift;
+  return Walk<false, kWobbles, kLength>(units, state, x, y, s.width, stayFrom, drift);
+}
+
+int PlanStroke(StrokeKind kind, const unsigned char* phrase) {
+  PhraseUnits units;
+  StartUnits(phrase, units);
+  const Settings s = DiveSettings;
+  const std::uint32_t stayFrom = DoubledStatesThatStayFrom(s.breakage);
+  std::uint32_t state = RandomState();
+  const int result = stayFrom != 0 ? Plan<true, -1>(kind, units, state, s, stayFrom)
+                                   : Plan<false, -1>(kind, units, state, s, stayFrom);
+  SeedRandom(state);
+  return result;
+}
+
+template <bool kWobbles, int kLength>
+int PlaceWithAttempts(const PhraseUnits& units, int attempts, std::int32_t runCounter) {
+  const Settings s = DiveSettings;
+  const std::uint32_t stayFrom = DoubledStatesThatStayFrom(s.breakage);
+  // The generator's state stays in a register for all the phrase's attempts.
+  std::uint32_t state = RandomState();
+  int result = 1;
+  // Pick(4) gives 0..4 and the run number shifts it, so 4 (one draw in
+  // 32768) lands on the same kind as 0 and each run favours another kind.
+  constexpr auto kKindMask = static_cast<std::uint32_t>(kStrokeKindCount - 1);
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    state = kOneDraw.From(state);
+    const auto kind = static_cast<StrokeKind>(
+        static_cast<std::uint32_t>(WrapAdd(PickOfFour(detail::Output(state)), runCounter)) &
+        kKindMask);
+    if (Plan<kWobbles, kLength>(kind, units, state, s, stayFrom) == 0) {
+      if (kind == Across) {
+        WritePlain(units.phrase);
+      } else {
+        WriteTurned(units.phrase);
+      }
+      result = 0;
+      break;
+    }
+  }
+  SeedRandom(state);
+  return result;
 }
 
 }  // namespace
 
 std::int32_t WobbleStep(std::int32_t value, std::int32_t limit) {
-  BorrowedRandom random;
-  return Wobble(random, StatesThatStayFrom(DiveSettings.breakage), value, limit);
+  Wobbles wobbles(RandomState(), DoubledStatesThatStayFrom(DiveSettings.breakage), limit);
+  value = wobbles.Step(value);
+  SeedRandom(wobbles.State());
+  return value;
 }
 
-int PlanAcross(const unsigned char* phrase) {
-  const std::int32_t n = PhraseLength(phrase);
-  const std::int32_t height = DiveSettings.height;
-  const std::uint32_t stayFrom = StatesThatStayFrom(DiveSettings.breakage);
-  BorrowedRandom random;
-  std::int32_t x = random.Pick(DiveSettings.width) - n;
-  std::int32_t y = random.Pick(height);
-  std::int32_t i = 0;
-  for (;;) {
-    if (i > kLastWalkIndex) return 1;
-    y = Wobble(random, stayFrom, y, height);
-    if (!IsCellFree(x, y)) return 1;
-    Record(i, x, y);
-    ++i;
-    ++x;
-    if (i == n) return 0;
-    if (UnitLength(phrase, i - 1) == 2) {
-      Record(i, x, y);
-      ++i;
-      ++x;
-      if (i == n) return 0;
-    }
+int PlanAcross(const unsigned char* phrase) { return PlanStroke(Across, phrase); }
+int PlanDown(const unsigned char* phrase) { return PlanStroke(Down, phrase); }
+int PlanDownRight(const unsigned char* phrase) { return PlanStroke(DownRight, phrase); }
+int PlanDownLeft(const unsigned char* phrase) { return PlanStroke(DownLeft, phrase); }
+
+int PlacePhrase(const unsigned char* phrase, int attempts, std::int32_t runCounter) {
+  PhraseUnits units;
+  StartUnits(phrase, units);
+  const bool wobbles = DoubledStatesThatStayFrom(DiveSettings.breakage) != 0;
+  // The first attempt finds the units as it walks: a phrase laid at once
+  // needs no table of them.
+  const int first = attempts < 1 ? attempts : 1;
+  if ((wobbles ? PlaceWithAttempts<true, -1>(units, first, runCounter)
+               : PlaceWithAttempts<false, -1>(units, first, runCounter)) == 0) {
+    return 0;
   }
+  attempts -= first;
+  if (attempts <= 0) return 1;
+#if defined(__OPTIMIZE_SIZE__)
+  // Built for size (the page's module), the others do as well.
+  return wobbles ? PlaceWithAttempts<true, -1>(units, attempts, runCounter)
+                 : PlaceWithAttempts<false, -1>(units, attempts, runCounter);
+#else
+  // Elsewhere they read a table, and a phrase of one unit length has walks
+  // of its own, without a look-up and a branch a unit.
+  FindUnits(units);
+  switch (units.uniform) {
+    case 1:
+      return wobbles ? PlaceWithAttempts<true, 1>(units, attempts, runCounter)
+                     : PlaceWithAttempts<false, 1>(units, attempts, runCounter);
+    case 2:
+      return wobbles ? PlaceWithAttempts<true, 2>(units, attempts, runCounter)
+                     : PlaceWithAttempts<false, 2>(units, attempts, runCounter);
+    default:
+      return wobbles ? PlaceWithAttempts<true, 0>(units, attempts, runCounter)
+                     : PlaceWithAttempts<false, 0>(units, attempts, runCounter);
+  }
+#endif
 }
-
-int PlanDown(const unsigned char* phrase) { return PlanDownward<Drift::None>(phrase); }
-int PlanDownRight(const unsigned char* phrase) { return PlanDownward<Drift::Right>(phrase); }
-int PlanDownLeft(const unsigned char* phrase) { return PlanDownward<Drift::Left>(phrase); }
 
 void WritePlain(const unsigned char* phrase) {
   const std::int32_t n = PhraseLength(phrase);

@@ -35,4 +35,9 @@ int PlaceDownLeft(const unsigned char* phrase);
 // The place operation of a kind.
 int PlaceStroke(StrokeKind kind, const unsigned char* phrase);
 
+// A run's attempts at one phrase: each draws its kind (Pick(4) shifted by
+// the run counter), then places the phrase along it; 0 at the first that
+// wrote the phrase, 1 when none of `attempts` did.
+int PlacePhrase(const unsigned char* phrase, int attempts, std::int32_t runCounter);
+
 }  // namespace kelpo
