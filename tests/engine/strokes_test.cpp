@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -271,6 +273,36 @@ TEST(WobbleStep, MatchesItsRuleForEveryBreakage) {
       SeedRandom(before);
       ASSERT_EQ(WobbleStep(value, 14), expected) << "breakage " << breakage << ", step " << step;
       ASSERT_EQ(RandomState(), after) << "breakage " << breakage << ", step " << step;
+    }
+  }
+}
+
+// Limits no run of checked settings gives (none, negative, past every
+// canvas) still move and clamp as the rule says: the walks' fast ways are
+// for the limits they know.
+TEST(WobbleStep, MatchesItsRuleAtOddLimits) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  for (int breakage : {1, 5, 9, 10}) {
+    DiveSettings = test::SettingsWith({{"breakage", breakage}});
+    for (std::int32_t limit : {kMin, -5, -1, 0, 1, 2, 14, 100, 65537, kMax}) {
+      for (std::int64_t near : {-3, -1, 0, 1, 13}) {
+        for (std::int64_t value :
+             {near, std::int64_t{limit} - 1 + near, std::int64_t{limit} + near}) {
+          // The rule's own +1 and -1 must not overflow.
+          if (value <= kMin || value >= kMax) continue;
+          for (std::uint32_t seed = 0; seed < 24; ++seed) {
+            SeedRandom(seed * 2654435761u);
+            const std::uint32_t before = RandomState();
+            const std::int32_t expected = WobbleByTheRule(static_cast<std::int32_t>(value), limit);
+            const std::uint32_t after = RandomState();
+            SeedRandom(before);
+            ASSERT_EQ(WobbleStep(static_cast<std::int32_t>(value), limit), expected)
+                << "breakage " << breakage << ", limit " << limit << ", value " << value;
+            ASSERT_EQ(RandomState(), after) << "limit " << limit << ", value " << value;
+          }
+        }
+      }
     }
   }
 }
