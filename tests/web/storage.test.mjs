@@ -332,6 +332,21 @@ describe('the form in storage', () => {
     const tab = await context.newPage();
     await tab.goto(session.server.url + 'icon-192.png', { ready: false });
     const keys = await fillStorage(tab, 'other.');
+    // Another tab may see the storage full only once the filling tab's
+    // writes have reached it (under load, a page opened at once in Firefox
+    // once found room still): wait until a tab finds none.
+    const probe = await context.newPage();
+    await probe.goto(session.server.url + 'icon-192.png', { ready: false });
+    await probe.waitFor(() => {
+      try {
+        localStorage.setItem('kelpo.test.probe', 'x'.repeat(400));
+        localStorage.removeItem('kelpo.test.probe');
+        return false;
+      } catch {
+        return true;
+      }
+    });
+    await probe.close();
     const { page } = await openPage(session.browser, session.server.url, { context });
     assert.match(await page.text('#notice-storage'), /別に残す場所もないので初期設定で開きました/);
     await add(page, '新しい');
