@@ -3,14 +3,14 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { download, openPage, read, settingsWith, useBrowserAndServer } from './support.mjs';
+import { download, openPage, read, serveThrough, settingsWith, useBrowserAndServer } from './support.mjs';
 
 const session = useBrowserAndServer();
 
 // A file handed to the page as a picker or a drop hands it: `how` is
-// 'picker' or 'drop'.
+// 'picker' or 'drop' (then whether the page took the dragover and the drop).
 async function give(page, how, name, bytes) {
-  await page.evaluate(
+  return page.evaluate(
     ({ how, name, bytes }) => {
       const transfer = new DataTransfer();
       transfer.items.add(new File([new Uint8Array(bytes)], name, { type: 'text/plain' }));
@@ -19,10 +19,15 @@ async function give(page, how, name, bytes) {
         input.files = transfer.files;
         input.dispatchEvent(new Event('change', { bubbles: true }));
       } else {
-        for (const type of ['dragover', 'drop']) {
-          document.body.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer }));
-        }
+        // Whether the page took each (the browser would open the file otherwise).
+        return ['dragover', 'drop'].map(
+          (type) =>
+            !document.body.dispatchEvent(
+              new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer }),
+            ),
+        );
       }
+      return null;
     },
     { how, name, bytes: [...bytes] },
   );
@@ -80,5 +85,24 @@ describe('the list as a file', () => {
     await download(page, '#save-list-sjis');
     await said(page, '🍣 は Shift-JIS にない文字なので、ファイルでは ? になりました。');
     await context.close();
+  });
+
+  test('a file dropped before the page is ready is taken, and opens once it is', async () => {
+    let release;
+    const held = new Promise((done) => {
+      release = done;
+    });
+    const holding = await serveThrough(session.server.url, (path) => (path === '/kelpo.wasm' ? held : null));
+    const context = await session.browser.newContext();
+    const page = await context.newPage();
+    await page.goto(holding.url, { ready: false });
+    await page.waitFor(() => document.readyState !== 'loading');
+    assert.deepEqual(await give(page, 'drop', 'early.txt', Buffer.from('早い\n')), [true, true]);
+    release();
+    await page.ready();
+    await said(page, '「early.txt」 を開きました');
+    assert.deepEqual(await read.phrases(page), ['早い']);
+    await context.close();
+    await holding.close();
   });
 });

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { openPage, read, setSettings, settingsWith, useBrowserAndServer } from './support.mjs';
+import { fillStorage, openPage, read, setSettings, settingsWith, useBrowserAndServer } from './support.mjs';
 
 const session = useBrowserAndServer();
 
@@ -51,6 +51,79 @@ async function contextWith(form) {
   await tab.evaluate(([k, v]) => localStorage.setItem(k, v), [KEY, form]);
   return context;
 }
+
+// Ways two tabs meet that once lost a phrase or a list.
+describe('two tabs and what each has not stored', () => {
+  test("a change here that a full storage could not keep is joined with the other tab's save, not lost", async () => {
+    const context = await session.browser.newContext();
+    const { page: one } = await openPage(session.browser, session.server.url, { context });
+    const { page: two } = await openPage(session.browser, session.server.url, { context });
+    await add(one, 'まず');
+    await two.waitFor(() => document.querySelector('#phrases li')?.textContent === 'まず');
+    await fillStorage(one, 'other.');
+    await add(one, 'ここだけ');
+    assert.equal(await one.visible('#notice-unsaved'), true);
+    // The other tab's smaller form fits: a take-back there.
+    await two.focus('#phrases');
+    await two.keyboard.press('End');
+    await two.keyboard.press('Enter');
+    await one.waitFor(() => !document.querySelector('#phrases li:last-child')?.textContent.includes('ヌボ'));
+    assert.equal((await read.phrases(one))[0], 'ここだけ');
+    await context.close();
+  });
+
+  test('an undo keeps what another tab added since the change it takes back', async () => {
+    const context = await session.browser.newContext();
+    const { page: one } = await openPage(session.browser, session.server.url, { context });
+    const { page: two } = await openPage(session.browser, session.server.url, { context });
+    const defaults = await read.phrases(one);
+    await one.click('#clear');
+    await two.waitFor(() => document.querySelectorAll('#phrases li').length === 0);
+    await add(two, 'よそのタブ');
+    await one.waitFor(() => document.querySelector('#phrases li')?.textContent === 'よそのタブ');
+    await one.click('#undo');
+    assert.deepEqual(await read.phrases(one), ['よそのタブ', ...defaults]);
+    await two.waitFor(() => document.querySelectorAll('#phrases li').length > 1);
+    assert.deepEqual(await read.phrases(two), ['よそのタブ', ...defaults]);
+    await context.close();
+  });
+
+  // Another tab's save that has not reached this one yet: each change looks first.
+  for (const [what, change] of [
+    ['「クリア」', (page) => page.click('#clear')],
+    ['「初期設定に戻す」', (page) => page.click('#defaults')],
+    ['an undo', (page) => page.click('#undo')],
+  ]) {
+    test(`${what} keeps a list another tab made a moment before`, async () => {
+      const { context, page } = await openPage(session.browser, session.server.url);
+      await add(page, 'ここ');
+      // Written as the other tab's save whose event has not come yet.
+      await page.evaluate((k) => {
+        const form = JSON.parse(localStorage.getItem(k));
+        form.lists.push({ ...form.lists[0], id: 'z', name: 'よそ', phrases: ['z'] });
+        localStorage.setItem(k, JSON.stringify(form));
+      }, KEY);
+      await change(page);
+      assert.deepEqual(
+        (await stored(page)).lists.map((l) => l.name),
+        ['リスト 1', 'よそ'],
+      );
+      assert.deepEqual(await names(page), ['リスト 1', 'よそ']);
+      await context.close();
+    });
+  }
+
+  test('an undo while a name is typed closes the name box: its OK renames no other list', async () => {
+    const { context, page } = await openPage(session.browser, session.server.url);
+    await page.click('#new-list');
+    await page.click('#rename-list');
+    await page.fill('#list-name', '買い物');
+    await page.press('#list-name-ok', 'Control+z');
+    assert.equal(await page.visible('#list-name'), false);
+    assert.deepEqual(await names(page), ['リスト 1']);
+    await context.close();
+  });
+});
 
 describe('several lists', () => {
   test('lists are made, renamed, switched to and deleted, each with its settings, the one in use kept across visits', async () => {

@@ -112,8 +112,11 @@ test('a file kelpo-dive refuses is refused, saying what is wrong and where', asy
   // Bytes that are no character of the code page: kelpo-dive dives them as
   // they are, the page, which holds text, cannot keep them and says so.
   assert.match((await read(sjis('82 CA 0A 81 0A'))).refusal, /2 行目は UTF-8 でも Shift-JIS でもありません/);
-  // A file too large to be a list is refused before it is read.
-  assert.match((await read(new Uint8Array(MAX_LIST_FILE_BYTES + 1))).refusal, /バイトを超えています/);
+  // A file too large to be a list is refused, by its whole size, from its start alone.
+  const engine = await freshEngine();
+  const start = new Uint8Array(MAX_LIST_FILE_BYTES + 1);
+  const large = readListFile(start, { name: '「big.txt」', size: 5_000_000, engine, maxPhrases: engine.maxPhrases });
+  assert.match(large.refusal, /「big.txt」 は 5,000,000 バイトあり、.*バイトを超えています/);
 });
 
 const LISTS = [
@@ -137,6 +140,11 @@ test('a saved list is read by kelpo-dive, and opened again, as the same phrases'
   }
   const sushi = writeListFile(['おつかれ🍣', '🍣🍺', '?'], { encoding: 'cp932', engine });
   assert.deepEqual(sushi.lost, ['🍣', '🍺']);
+  // Shift-JIS that is UTF-8 too opens as other text: the save says so.
+  assert.equal(sushi.readsAsUtf8, false);
+  const kana = writeListFile(['ﾃｽ'], { encoding: 'cp932', engine });
+  assert.equal(kana.readsAsUtf8, true);
+  assert.notDeepEqual((await read(kana.bytes)).phrases, ['ﾃｽ']);
   for (const [phrase, what] of [
     ['a\nb', /1 番目のつぶやきに改行/],
     ['a\0b', /1 番目のつぶやきに NUL/],

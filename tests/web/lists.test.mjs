@@ -96,12 +96,12 @@ describe('two tabs at once', () => {
       joined: [A, list('x', 'リスト 2（2）', ['ここ']), list('y', 'リスト 2', ['よそ'])],
     },
     {
-      what: 'each tab deleted the list the other kept: theirs stays',
+      what: 'each tab deleted the list the other kept: both stay, in the order of their ids',
       base: [A, B],
       ours: [B],
       theirs: [A],
       deletedHere: ['1'],
-      joined: [A],
+      joined: [A, B],
     },
     {
       what: 'the form their save replaced unknown: nothing of ours is taken for deleted there',
@@ -120,6 +120,16 @@ describe('two tabs at once', () => {
       assert.deepEqual(shape(joinLists({ base: c.theirs, ours: c.theirs, theirs: joined })), shape(joined));
     });
   }
+
+  test('each tab deleting the list the other uses: both come to the same lists, and lose none', () => {
+    const one = list('1', 'リスト 1', ['a']);
+    const two = list('2', 'リスト 2', ['only in list 2']);
+    // Tab A used list 1 and deleted it, tab B list 2; each hears the other's save.
+    const inA = joinLists({ base: [one, two], ours: [two], theirs: [one], deletedHere: new Set(['1']) });
+    const inB = joinLists({ base: [one, two], ours: [one], theirs: [two], deletedHere: new Set(['2']) });
+    assert.deepEqual(shape(inA), shape(inB));
+    assert.deepEqual(shape(inA), shape([one, two]));
+  });
 
   test('a list of ours that the join keeps goes back after the list before it', () => {
     const C = list('c', '三つ目', ['c']);

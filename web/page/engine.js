@@ -355,6 +355,8 @@ export class Diver {
     if (unknown !== undefined) {
       throw new TypeError(`kelpo: a start has no "${unknown}": it takes ${this.#startKeys.join(', ')}`);
     }
+    // Its own keys only, the ones looked at above: nothing inherited.
+    start = { ...start };
     const phrases = start.phrases === undefined ? this.defaultPhrases : checkedPhrases(start.phrases);
     if (start.time !== undefined && (typeof start.time !== 'number' || !Number.isFinite(start.time))) {
       throw new TypeError(`kelpo: time must be a finite number of seconds, not ${kind(start.time)}`);
@@ -368,7 +370,8 @@ export class Diver {
     // What each phrase lost to "?", the phrases a run took (the top ones).
     const lost = [];
     for (let index = 0; index < Math.min(phrases.length, this.maxPhrases); ++index) {
-      const characters = this.#engine.lostCharacters(phrases[index]);
+      // A run reads a phrase as far as a NUL.
+      const characters = this.#engine.lostCharacters(phrases[index].split('\0', 1)[0]);
       if (characters !== '') lost.push({ index, characters: [...characters] });
     }
     return { ok, text, bytes, lost };

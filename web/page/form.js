@@ -279,13 +279,16 @@ export function takeOtherTabsForm() {
   const text = readStored(STORAGE_KEY);
   if (text === null || text === state.stored) return false;
   const form = parseForm(text);
+  const previous = state.stored;
   state.stored = text;
   // Another tab (of a later page, say) saved what this one cannot read.
   if (!form) {
     setAside(text, 'このページのリストと設定のままにしました');
     return false;
   }
-  takeForm(form.lists, form.current);
+  // Changes here that storage could not keep are joined with it, not lost.
+  if (state.unsaved) joinWith(previous, form);
+  else takeForm(form.lists, form.current);
   return true;
 }
 
@@ -296,7 +299,9 @@ export function takeOtherTabsForm() {
 function takeOtherTabsSave(base, text) {
   if (!state.storing || text === null || text === state.stored) return;
   const theirs = parseForm(text);
-  const over = base === state.stored; // made over this tab's last form
+  // Made over this tab's last form, which holds all this tab has (not so
+  // while storage could not keep a change here).
+  const over = base === state.stored && !state.unsaved;
   state.stored = text;
   if (!theirs) {
     setAside(text, 'このページのリストと設定のままにしました');
@@ -308,6 +313,13 @@ function takeOtherTabsSave(base, text) {
   }
   // This tab may not have seen the form that save replaced: the two are
   // joined list by list, so that nothing either added is lost (joinLists).
+  joinWith(base, theirs);
+  if (formText() !== text) saveForm();
+}
+
+// This tab's lists joined with another tab's save `theirs`, made over `base`
+// (the stored text it replaced).
+function joinWith(base, theirs) {
   const lists = joinLists({
     base: parseForm(base)?.lists ?? null,
     ours: listsNow(),
@@ -315,7 +327,6 @@ function takeOtherTabsSave(base, text) {
     deletedHere,
   });
   takeForm(lists, theirs.current);
-  if (formText() !== text) saveForm();
 }
 
 addEventListener('storage', (event) => {
@@ -326,6 +337,7 @@ addEventListener('storage', (event) => {
 });
 
 ui.defaults.addEventListener('click', () => {
+  takeOtherTabsForm();
   changeWholeForm(ui.defaults.textContent, () => {
     fillForm(state.defaults.settings.map(String), state.defaults.phrases);
     ui.input.value = '';
@@ -360,6 +372,7 @@ export function offerLinkForm(linked) {
 const linkedSettings = (start) => state.rules.map((rule) => start[rule.name]);
 
 ui.takeLinkForm.addEventListener('click', () => {
+  takeOtherTabsForm();
   // The visitor's own form is kept (the first one, if links were taken before).
   if (parseForm(readStored(OWN_KEY)) === null) {
     if (!writeStored(OWN_KEY, formText())) state.own = formText();
@@ -382,6 +395,7 @@ export function showOwnForm() {
 }
 
 ui.bringOwnBack.addEventListener('click', () => {
+  takeOtherTabsForm();
   const own = ownForm();
   // Its room first: on a full storage the form it becomes may then fit.
   dropStored(OWN_KEY);

@@ -127,6 +127,7 @@ ui.start.addEventListener('click', () => {
 });
 
 ui.clear.addEventListener('click', () => {
+  takeOtherTabsForm();
   changeWholeForm(ui.clear.textContent, () => {
     ui.input.value = '';
     clearOutput();
@@ -227,7 +228,7 @@ async function main() {
   // wrote those the page shows).
   state.texts = engine.texts();
   takeSettingBoxes(addOnEnter);
-  installUndo(saveForm);
+  installUndo(saveForm, takeOtherTabsForm);
   // The rows' marks follow the width as it is typed.
   ui.settings[state.rules.findIndex((rule) => rule.name === 'width')]?.addEventListener('input', renderList);
   installListFile();

@@ -2,7 +2,7 @@
 // file on the page, saved as UTF-8 or Shift-JIS, each as kelpo-dive
 // --phrases reads it.
 import { ui } from './elements.js';
-import { fillForm, saveForm } from './form.js';
+import { fillForm, saveForm, takeOtherTabsForm } from './form.js';
 import { MAX_LIST_FILE_BYTES, readListFile, writeListFile } from './list-text.js';
 import { download } from './output.js';
 import { state } from './state.js';
@@ -21,11 +21,17 @@ async function openListFile(file) {
     warn(`${name} を読めませんでした: ${error.message}`);
     return;
   }
-  const read = readListFile(bytes, { name, engine: state.engine, maxPhrases: state.engine.maxPhrases });
+  const read = readListFile(bytes, {
+    name,
+    size: file.size,
+    engine: state.engine,
+    maxPhrases: state.engine.maxPhrases,
+  });
   if (read.refusal) {
     warn(read.refusal); // the list stays as it was
     return;
   }
+  takeOtherTabsForm();
   changeWholeForm(ui.openList.textContent, () =>
     fillForm(
       ui.settings.map((box) => box.value),
@@ -45,15 +51,42 @@ function saveList(encoding, suffix) {
     return;
   }
   download(written.bytes, `kelpo-list-${suffix}.txt`);
-  say(
+  const said = [
     written.lost.length > 0
       ? `${written.lost.join(' ')} は Shift-JIS にない文字なので、ファイルでは ? になりました。`
       : `リストを ${ENCODING_NAMES[encoding]} のファイルに保存しました。`,
-    'form',
-  );
+  ];
+  // Shift-JIS bytes that also read as UTF-8: a reader that guesses, this
+  // page too, takes them as UTF-8.
+  if (written.readsAsUtf8) {
+    said.push(
+      'このファイルは UTF-8 としても読めるため、開くと UTF-8 と見なされて別の文字になります。kelpo-dive には --encoding cp932 で渡してください。',
+    );
+  }
+  say(said.join(''), 'form');
 }
 
-// The picker, the drop anywhere on the page and the two saves.
+// A file dropped anywhere on the page opens as the list; one dropped before
+// the page is ready waits for it (left to the browser, it would open the
+// file in place of the page).
+const carriesFiles = (event) => event.dataTransfer && [...event.dataTransfer.types].includes('Files');
+let ready = false;
+let waiting = null;
+addEventListener('dragover', (event) => {
+  if (!carriesFiles(event)) return;
+  event.preventDefault();
+  event.dataTransfer.dropEffect = 'copy';
+});
+addEventListener('drop', (event) => {
+  if (!carriesFiles(event)) return;
+  event.preventDefault();
+  const [file] = event.dataTransfer.files;
+  if (!file) return;
+  if (ready) openListFile(file);
+  else waiting = file;
+});
+
+// The picker and the two saves, once the engine is in; a file dropped before opens now.
 export function installListFile() {
   ui.openList.addEventListener('click', () => ui.listFile.click());
   ui.listFile.addEventListener('change', () => {
@@ -61,23 +94,11 @@ export function installListFile() {
     ui.listFile.value = ''; // the same file again is a change too
     if (file) openListFile(file);
   });
-
-  // A file dropped anywhere on the page opens as the list.
-  const carriesFiles = (event) => event.dataTransfer && [...event.dataTransfer.types].includes('Files');
-  addEventListener('dragover', (event) => {
-    if (!carriesFiles(event)) return;
-    event.preventDefault();
-    event.dataTransfer.dropEffect = 'copy';
-  });
-  addEventListener('drop', (event) => {
-    if (!carriesFiles(event)) return;
-    event.preventDefault();
-    const [file] = event.dataTransfer.files;
-    if (file) openListFile(file);
-  });
-
   ui.saveListUtf8.addEventListener('click', () => saveList('utf-8', 'utf8'));
   // The notice's, where storage cannot keep the list.
   ui.saveList.addEventListener('click', () => saveList('utf-8', 'utf8'));
   ui.saveListSjis.addEventListener('click', () => saveList('cp932', 'sjis'));
+  ready = true;
+  if (waiting) openListFile(waiting);
+  waiting = null;
 }

@@ -8,7 +8,7 @@ import { ui } from './elements.js';
 import { renderList } from './list-box.js';
 import { FIRST_LIST_ID, defaultListName, listNameProblem, newListId, newListName } from './lists.js';
 import { state } from './state.js';
-import { recordStep, settingsTaken } from './undo.js';
+import { recordStep, settingsTaken, whenTravelled } from './undo.js';
 import { say } from './warning.js';
 
 // Lists deleted in this tab: another tab's save that still holds one as it
@@ -233,6 +233,10 @@ export function installListSwitcher(onChange, takeOtherTabs) {
   ui.newList.addEventListener('click', makeList);
   ui.deleteList.addEventListener('click', deleteList);
   ui.renameList.addEventListener('click', () => showRename(true));
+  // An undo or redo may change the list in use: a name being typed was for another.
+  whenTravelled(() => {
+    if (!ui.listRename.hidden) showRename(false);
+  });
   ui.listNameOk.addEventListener('click', rename);
   ui.listNameCancel.addEventListener('click', () => showRename(false));
   ui.listName.addEventListener('input', () => showNameProblem(''));

@@ -36,12 +36,13 @@ const sameBytes = (a, b) => a.length === b.length && a.every((byte, i) => byte =
 // The phrases of a list file's bytes, top first: {phrases, encoding} with
 // encoding 'utf-8' or 'cp932' (kelpo-dive's --encoding for the same file),
 // or {refusal} saying what is wrong, where and what to do. `name` names the
-// file, `engine` converts Shift-JIS, `maxPhrases` is the most a dive takes.
-export function readListFile(bytes, { name, engine, maxPhrases }) {
+// file, `size` is its whole size (`bytes` may be its start only), `engine`
+// converts Shift-JIS, `maxPhrases` is the most a dive takes.
+export function readListFile(bytes, { name, size = bytes.length, engine, maxPhrases }) {
   if (bytes.length > MAX_LIST_FILE_BYTES) {
     return {
       refusal:
-        `${name} は ${bytes.length.toLocaleString('ja-JP')} バイトあり、リストのファイルとして読める ` +
+        `${name} は ${size.toLocaleString('ja-JP')} バイトあり、リストのファイルとして読める ` +
         `${MAX_LIST_FILE_BYTES.toLocaleString('ja-JP')} バイトを超えています。`,
     };
   }
@@ -82,9 +83,10 @@ export function readListFile(bytes, { name, engine, maxPhrases }) {
 }
 
 // The file of a list, one phrase a line, each ended by CR LF (so that a CR
-// a phrase ends with stays its own): {bytes, lost} with the characters the
-// Shift-JIS file holds as "?" in `lost`, or {refusal} for a phrase that no
-// line can hold.
+// a phrase ends with stays its own): {bytes, lost, readsAsUtf8} with the
+// characters the Shift-JIS file holds as "?" in `lost`, and whether that
+// file is UTF-8 too (and so opens as other text), or {refusal} for a phrase
+// that no line can hold.
 export function writeListFile(phrases, { encoding, engine }) {
   const bad = phrases.findIndex((phrase) => /[\n\0]/.test(phrase));
   if (bad >= 0) {
@@ -92,7 +94,11 @@ export function writeListFile(phrases, { encoding, engine }) {
     return { refusal: `リストの ${bad + 1} 番目のつぶやきに${what}があるので、ファイルの一行にできません。` };
   }
   if (encoding === 'utf-8') {
-    return { bytes: new TextEncoder().encode(phrases.map((phrase) => phrase + '\r\n').join('')), lost: [] };
+    return {
+      bytes: new TextEncoder().encode(phrases.map((phrase) => phrase + '\r\n').join('')),
+      lost: [],
+      readsAsUtf8: false,
+    };
   }
   const parts = [];
   const lost = new Set();
@@ -103,7 +109,9 @@ export function writeListFile(phrases, { encoding, engine }) {
   }
   const bytes = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
   parts.reduce((at, part) => (bytes.set(part, at), at + part.length), 0);
-  return { bytes, lost: [...lost] };
+  // Beyond ASCII and still UTF-8 throughout: it opens as UTF-8, as another text.
+  const readsAsUtf8 = bytes.some((byte) => byte >= 0x80) && isUtf8(bytes);
+  return { bytes, lost: [...lost], readsAsUtf8 };
 }
 
 // The characters of `text` that code page 932 lacks (each becomes "?").

@@ -92,9 +92,17 @@ export function joinLists({ base, ours, theirs, deletedHere = new Set() }) {
     for (let j = i - 1; j >= 0 && at === 0; --j) at = joined.findIndex((list) => list.id === ours[j].id) + 1;
     joined.splice(at, 0, our);
   });
-  // Each tab deleted all the lists the other kept: their lists stay, so
-  // that there is a list and nothing is lost.
-  return joined.length > 0 ? uniqueNames(joined, theirIds) : theirs;
+  // Each tab deleted all the lists the other kept: both tabs' lists stay, in
+  // the order of their ids, so that both tabs come to the same lists and
+  // nothing is lost.
+  if (joined.length === 0) {
+    const both = new Map([...ours, ...theirs].map((list) => [list.id, list]));
+    return uniqueNames(
+      [...both.values()].sort((a, b) => (a.id < b.id ? -1 : a.id > b.id ? 1 : 0)),
+      theirIds,
+    );
+  }
+  return uniqueNames(joined, theirIds);
 }
 
 // The lists of `first` (ids) keep their names first: a list named as one

@@ -15,7 +15,9 @@ function phraseNotes(phrase) {
   let note = notes.get(phrase);
   if (note) return note;
   try {
-    note = { lost: [...state.engine.lostCharacters(phrase)], bytes: state.engine.phraseBytes(phrase) };
+    // A run reads a phrase as far as a NUL.
+    const read = phrase.split('\0', 1)[0];
+    note = { lost: [...state.engine.lostCharacters(read)], bytes: state.engine.phraseBytes(phrase) };
   } catch (error) {
     // A phrase the engine's memory cannot hold says nothing here; its start will.
     if (!(error instanceof RangeError)) throw error;
@@ -40,7 +42,11 @@ export function currentWidth() {
   return width >= minimum && width <= maximum ? width : null;
 }
 
-const lostLine = (lost) => `${lost.join(' ')} は Shift-JIS にない文字なので、ダイブでは ? になります。`;
+// A character that shows nothing alone (a joiner, a selector, a combining
+// mark, a control) by its number.
+const visible = (c) =>
+  /[\p{Cc}\p{Cf}\p{Mn}\p{Me}\p{Z}]/u.test(c) ? `U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}` : c;
+const lostLine = (lost) => `${lost.map(visible).join(' ')} は Shift-JIS にない文字なので、ダイブでは ? になります。`;
 const wideLine = (bytes, width) =>
   `Shift-JIS で ${bytes} バイトあり、横サイズ ${width} より長いので、このままではダイブできません。`;
 const shortened = (characters, most) =>
@@ -56,7 +62,7 @@ export function rowNote(phrase, width = currentWidth()) {
   const marks = [];
   const words = [];
   if (lost.length > 0) {
-    marks.push(`${shortened(lost, 3)}→?`);
+    marks.push(`${shortened(lost.map(visible), 3)}→?`);
     words.push(lostLine(lost));
   }
   if (wide) {

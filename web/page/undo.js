@@ -5,6 +5,7 @@
 // after it, within a bound on the phrases kept in all.
 import { ui } from './elements.js';
 import { renderList } from './list-box.js';
+import { missing } from './lists.js';
 import { state } from './state.js';
 import { say } from './warning.js';
 
@@ -17,6 +18,10 @@ const undone = [];
 let keptPhrases = 0;
 // What every change ends with (the form saved): the entry's, set at start-up.
 let afterChange = () => {};
+// What every change starts with (another tab's save taken up first).
+let beforeChange = () => {};
+// Who must hear of a step undone or redone (a box open on the list in use).
+const travelled = [];
 // The settings as the last step left them: an edit of a box is a step once it is made.
 let settingsBefore = [];
 
@@ -111,12 +116,13 @@ function formNow() {
 }
 
 // The dive box comes back with the form only while it is as the change left
-// it: a dive made since stays.
+// it: a dive made since stays. So do phrases added since (by another tab:
+// the steps here after it are undone already), on top.
 function restoreForm(form, left) {
   ui.settings.forEach((box, i) => {
     box.value = form.settings[i];
   });
-  state.phrases = [...form.phrases];
+  state.phrases = [...missing(state.phrases, left.phrases), ...form.phrases];
   state.selected = -1;
   ui.input.value = form.input;
   if (ui.output.value === left.output && left.output !== form.output) {
@@ -156,6 +162,7 @@ function recordSettings() {
 }
 
 function travel(from, to, word) {
+  beforeChange();
   recordSettings();
   if (from.length === 0) return;
   const step = pop(from);
@@ -165,7 +172,13 @@ function travel(from, to, word) {
   renderList();
   afterChange();
   showButtons();
+  for (const hear of travelled) hear();
   say(`「${step.what}」を${word}。`, 'form');
+}
+
+// fn() after each step undone or redone.
+export function whenTravelled(fn) {
+  travelled.push(fn);
 }
 
 export const undo = () => travel(done, undone, '元に戻しました');
@@ -174,9 +187,11 @@ export const redo = () => travel(undone, done, 'やり直しました');
 const isTextBox = (target) =>
   target instanceof HTMLTextAreaElement || (target instanceof HTMLInputElement && !target.readOnly);
 
-// onChange: what every change ends with (saving the form).
-export function installUndo(onChange) {
+// onChange: what every change ends with (saving the form); onStart: what
+// it starts with (taking up another tab's save).
+export function installUndo(onChange, onStart) {
   afterChange = onChange;
+  beforeChange = onStart;
   settingsBefore = settingValues();
   for (const box of ui.settings) box.addEventListener('focusout', recordSettings);
   ui.undo.addEventListener('click', undo);
