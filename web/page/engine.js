@@ -47,7 +47,9 @@ export class Engine {
   // Copies a string's UTF-8 (or bytes as they are) into the module; the
   // caller frees it. Null when the module has no room for it.
   #put(bytes) {
-    const pointer = bytes.length < 2 ** 31 ? this.wasm.kelpo_alloc(bytes.length) : 0;
+    // The module's addresses and sizes are unsigned: past 2 GiB a plain read
+    // of them would be negative.
+    const pointer = bytes.length < 2 ** 31 ? this.wasm.kelpo_alloc(bytes.length) >>> 0 : 0;
     if (pointer === 0) return null;
     new Uint8Array(this.wasm.memory.buffer, pointer, bytes.length).set(bytes);
     return { pointer, size: bytes.length };
@@ -71,7 +73,7 @@ export class Engine {
 
   #text() {
     const w = this.wasm;
-    return decoder.decode(new Uint8Array(w.memory.buffer, w.kelpo_result_data(), w.kelpo_result_size()));
+    return decoder.decode(new Uint8Array(w.memory.buffer, w.kelpo_result_data() >>> 0, w.kelpo_result_size() >>> 0));
   }
 
   // A call that answers with text fills the result buffer: read it at once.
@@ -82,7 +84,11 @@ export class Engine {
 
   #cp932() {
     const w = this.wasm;
-    return new Uint8Array(w.memory.buffer, w.kelpo_result_cp932_data(), w.kelpo_result_cp932_size()).slice();
+    return new Uint8Array(
+      w.memory.buffer,
+      w.kelpo_result_cp932_data() >>> 0,
+      w.kelpo_result_cp932_size() >>> 0,
+    ).slice();
   }
 
   // The engine's settings table, in the order the run checks them:
