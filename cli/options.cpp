@@ -290,12 +290,20 @@ std::string Quoted(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t bad = FindInvalidUtf8(text.substr(i));
     const std::size_t end = bad == std::string_view::npos ? text.size() : i + bad;
-    for (; i < end; ++i) {
+    while (i < end) {
       const auto byte = static_cast<unsigned char>(text[i]);
-      if (byte < 0x20 || byte == 0x7F) {
-        escape(byte);
-      } else {
-        quoted += text[i];
+      const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+      char32_t c = length == 1 ? byte : byte & (0x7F >> length);
+      for (std::size_t k = 1; k < length; ++k) c = c << 6 | (text[i + k] & 0x3F);
+      // Controls, C1 controls (a terminal acts on them too), direction marks
+      // and the invisible: their bytes, never the characters themselves.
+      const bool hidden = (c < 0x20 || c >= 0x7F) && texts::ShownByNumberOnly(c);
+      for (std::size_t k = 0; k < length; ++k, ++i) {
+        if (hidden) {
+          escape(static_cast<unsigned char>(text[i]));
+        } else {
+          quoted += text[i];
+        }
       }
     }
     if (i < text.size()) escape(static_cast<unsigned char>(text[i++]));

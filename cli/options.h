@@ -46,7 +46,9 @@ std::string SettingOptionName(const SettingRule& rule);
 bool EngineSettingTexts(const Options& options, SettingTexts& texts, std::string& error);
 
 // `text` in single quotes for a message, a control byte or a byte that is not
-// UTF-8 as \xHH, so that standard error stays UTF-8 text on one line.
+// UTF-8 as \xHH, and so each byte of a C1 control, a direction mark or an
+// invisible character, so that standard error stays UTF-8 text on one line
+// that means what it shows.
 std::string Quoted(std::string_view text);
 
 // The text of --help.

@@ -106,19 +106,12 @@ std::string SettingNotUtf8(std::string_view option) {
   return "the text of " + std::string(option) + " is not UTF-8; arguments are always UTF-8";
 }
 
-namespace {
-
-// Characters that show nothing of their own or act on the terminal or the
-// text around them (controls, direction marks and overrides, joiners,
-// selectors, tags): only their numbers are written.
 bool ShownByNumberOnly(char32_t c) {
   return c < 0xA0 || c == 0xAD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
          (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) ||
          (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) ||
          (c >= 0xE0000 && c <= 0xE0FFF);
 }
-
-}  // namespace
 
 std::string LostCharacters(std::string_view item, std::u32string_view lost) {
   std::string text = std::string(item) + " has characters Shift-JIS lacks, each written as ?:";

@@ -52,6 +52,12 @@ std::string CannotEnterFolder(std::string_view path, std::string_view reason);
 // WASI's words them otherwise, so that both builds print the same line.
 const char* SystemError(int reason);
 
+// Characters that show nothing of their own or act on the terminal or the
+// text around them (controls, direction marks and overrides, joiners,
+// selectors, tags; every character below U+00A0): a message writes only
+// their numbers or bytes.
+bool ShownByNumberOnly(char32_t c);
+
 // After a dive: the characters of phrase `item` that Shift-JIS lacks.
 std::string LostCharacters(std::string_view item, std::u32string_view lost);
 

@@ -441,6 +441,14 @@ TEST(KelpoDive, EachFailureIsOneLineThatSaysWhy) {
       // Standard error stays UTF-8 text on one line, whatever was typed.
       {{"--seed", "\x83\x6B\x83\x7B"}, 2, "--seed needs an integer, not '\\x83k\\x83{'" + usage},
       {{"--count", "1\n2\t"}, 2, count + "'1\\x0a2\\x09'" + usage},
+      // A C1 control (a terminal's CSI) and a right-to-left override reach
+      // the terminal as their bytes written out; other text as it is.
+      {{"--seed",
+        "a\xC2\x9B"
+        "31m\xE2\x80\xAE"
+        "b\xC3\xA9"},
+       2,
+       "--seed needs an integer, not 'a\\xc2\\x9b31m\\xe2\\x80\\xaeb\xC3\xA9'" + usage},
       {{"--count", "0"}, 2, count + "'0'" + usage},
       {{"--count", "-2"}, 2, count + "'-2'" + usage},
       {{"--count", "x"}, 2, count + "'x'" + usage},
