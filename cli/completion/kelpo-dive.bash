@@ -30,9 +30,10 @@ _kelpo_dive() {
       return 0
       ;;
     --phrases)
-      local IFS=$'\n'
       compopt -o filenames 2>/dev/null
-      COMPREPLY=($(compgen -P "$before" -f -- "$cur"))
+      # One answer a line, taken as it is: never split again or globbed
+      # (a file named [ab] is not the file a).
+      mapfile -t COMPREPLY < <(compgen -P "$before" -f -- "$cur")
       [[ -z $cur || $cur == - ]] && COMPREPLY+=("$before-")
       return 0
       ;;

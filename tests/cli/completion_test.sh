@@ -68,6 +68,10 @@ same "bash: kelpo-dive --encoding=<Tab>" "$(lines <<<"$encodings")" "$(bash_comp
 same "bash: kelpo-dive --encoding=u<Tab>" "utf-8|utf8|" "$(bash_complete --encoding = u)"
 same "bash: kelpo-dive --phrases <Tab>" "-|list.txt|my list.txt|other|sub|" "$(bash_complete --phrases '')"
 same "bash: kelpo-dive --phrases m<Tab>" "my list.txt|" "$(bash_complete --phrases m)"
+# Names that are patterns are names: offered as they are, never globbed.
+mkdir -p glob && touch 'glob/[ab]' glob/a 'glob/a*b' glob/ab
+same "bash: kelpo-dive --phrases glob/[<Tab>" "glob/[ab]|" "$(bash_complete --phrases 'glob/[')"
+same "bash: kelpo-dive --phrases glob/a*<Tab>" "glob/a*b|" "$(bash_complete --phrases 'glob/a*')"
 same "bash: kelpo-dive --seed 5 --phrases=l<Tab>" "list.txt|" "$(bash_complete --seed 5 --phrases = l)"
 same "bash: kelpo-dive --encoding=s<Tab> as one word" "--encoding=shift-jis|--encoding=shift_jis|--encoding=sjis|" \
   "$(bash_complete --encoding=s)"
