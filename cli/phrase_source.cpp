@@ -50,6 +50,17 @@ std::size_t WholeCharactersEnd(std::string_view text) {
   return text.size();
 }
 
+// open() as Linux answers it, also where the WebAssembly build's system
+// would not: no name is no file, and a path of PATH_MAX bytes or more is too long.
+int OpenForReading(const std::string& path) {
+  constexpr std::size_t kPathMax = 4096;
+  if (path.empty() || path.size() >= kPathMax) {
+    errno = path.empty() ? ENOENT : ENAMETOOLONG;
+    return -1;
+  }
+  return open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
 // read() without EINTR.
 ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
   for (;;) {
@@ -64,7 +75,7 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
 bool ReadLines(PhraseList& list, bool utf8, bool read, std::size_t width, std::string& error) {
   const PhraseOrigin& origin = list.origin;
   const bool fromStdin = origin.kind == PhraseOrigin::Kind::StandardInput;
-  const int fd = fromStdin ? STDIN_FILENO : open(origin.path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = fromStdin ? STDIN_FILENO : OpenForReading(origin.path);
   auto closeFile = [&] {
     if (fd >= 0 && !fromStdin) close(fd);
   };

@@ -215,6 +215,8 @@ export const diveCases = [
     ['a link to itself', 'loop', 2],
     ['a link to nothing', 'gone', 2],
     ['a name too long', `${'n'.repeat(300)}/../x`, 2],
+    ['no name at all', '', 2],
+    ['a path too long, every name short', `${'./'.repeat(2100)}x`, 2],
   ].map(([name, path, status]) => ({
     name: `${name}: ${path}`,
     args: ['--seed', '3', '--width', '30', '--phrases', path],
