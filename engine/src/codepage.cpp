@@ -219,23 +219,37 @@ std::string Cp932FromUtf16(std::u16string_view utf16) {
   return out;
 }
 
+namespace {
+
+// Writes the UTF-8 form of code point `c` at `o`; the end of what it wrote.
+char* PutUtf8(char* o, char32_t c) {
+  if (c < 0x80) {
+    *o++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *o++ = static_cast<char>(0xC0 | c >> 6);
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *o++ = static_cast<char>(0xE0 | c >> 12);
+    *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *o++ = static_cast<char>(0xF0 | c >> 18);
+    *o++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return o;
+}
+
+}  // namespace
+
 std::string Utf8FromCp932(std::string_view cp932) {
   const Tables& t = GetTables();
   std::string out;
   out.resize(cp932.size() * 3);  // a half-width katakana byte takes three
   char* o = &out[0];
   for (const unsigned char *p = Bytes(cp932), *end = p + cp932.size(); p != end;) {
-    const char16_t c = NextCp932(p, end, t);
-    if (c < 0x80) {
-      *o++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-      *o++ = static_cast<char>(0xC0 | c >> 6);
-      *o++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      *o++ = static_cast<char>(0xE0 | c >> 12);
-      *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      *o++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
+    o = PutUtf8(o, NextCp932(p, end, t));
   }
   out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
@@ -323,25 +337,12 @@ std::u32string Cp932Lacks(std::u16string_view utf16) {
 }
 
 std::string Utf8FromCodePoints(std::u32string_view characters) {
-  std::string out;
+  std::string out(characters.size() * 4, '\0');
+  char* o = &out[0];
   for (char32_t c : characters) {
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacement;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | c >> 18);
-      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    o = PutUtf8(o, (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? kReplacement : c);
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
