@@ -105,16 +105,11 @@ export function writeListFile(phrases, { encoding, engine }) {
   for (const phrase of phrases) {
     const { bytes } = engine.toCp932(phrase);
     parts.push(bytes, Uint8Array.of(0x0d, 0x0a));
-    if (bytes.includes(0x3f)) for (const c of cp932Lacks(phrase, engine)) lost.add(c);
+    for (const c of engine.lostCharacters(phrase)) lost.add(c);
   }
   const bytes = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
   parts.reduce((at, part) => (bytes.set(part, at), at + part.length), 0);
   // Beyond ASCII and still UTF-8 throughout: it opens as UTF-8, as another text.
   const readsAsUtf8 = bytes.some((byte) => byte >= 0x80) && isUtf8(bytes);
   return { bytes, lost: [...lost], readsAsUtf8 };
-}
-
-// The characters of `text` that code page 932 lacks (each becomes "?").
-function cp932Lacks(text, engine) {
-  return [...text].filter((c) => c !== '?' && sameBytes(engine.toCp932(c).bytes, [0x3f]));
 }
