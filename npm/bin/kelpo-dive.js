@@ -2,7 +2,9 @@
 // kelpo-dive from the npm package: the native program's own source compiled
 // to WASI (kelpo-dive.wasm), so its options, help, warnings, exit statuses
 // and bytes are the native's.
-import { fstatSync, readFileSync, realpathSync, statSync } from 'node:fs';
+import { fstatSync, mkdtempSync, readFileSync, realpathSync, rmdirSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { readFile } from 'node:fs/promises';
 
 // Node calls its WASI experimental once per process; that note is not
@@ -47,8 +49,25 @@ function argumentBytes() {
 const args = [Buffer.from('kelpo-dive'), ...argumentBytes()];
 
 // The program sees one tree from "/" and starts in the folder named by PWD;
-// on Windows that tree is the drive of the folder it was started in.
-const here = process.cwd();
+// on Windows that tree is the drive of the folder it was started in. A
+// folder deleted since the shell entered it can be neither named nor
+// entered: an empty folder of its own stands in, where a name names
+// nothing, as in the deleted one natively (only ".." leads elsewhere).
+function startFolder() {
+  try {
+    return process.cwd();
+  } catch {
+    // No folder left to name.
+  }
+  try {
+    const empty = mkdtempSync(join(tmpdir(), 'kelpo-dive-'));
+    process.on('exit', () => rmdirSync(empty));
+    return empty;
+  } catch {
+    return '/proc/self/cwd';
+  }
+}
+const here = startFolder();
 const [root, folder] =
   process.platform === 'win32' ? [here.slice(0, 3), `/${here.slice(3).replaceAll('\\', '/')}`] : ['/', here];
 

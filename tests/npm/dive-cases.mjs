@@ -5,7 +5,9 @@
 // its command the arguments as Node read them, with bytes that are not UTF-8
 // turned into U+FFFD: bytesArguments cases run the installed command itself,
 // as a shell finds it after a global install. folders are made after the
-// files; links (name: target) after both.
+// files; links (name: target) after both. deletedFolder cases run in a
+// folder removed after the shell entered it (npx itself cannot start there,
+// so they run the installed command too).
 const sjis = Buffer.from([0x83, 0x6b, 0x83, 0x7b]); // ヌボ in Shift-JIS
 const bom = '\ufeff';
 
@@ -255,6 +257,15 @@ export const diveCases = [
     status: 1,
   },
   { name: 'standard input closed, not read', args: ['--seed', '2', 'a'], closedStdin: true, status: 0 },
+  // Started in a folder deleted since: a name in it names nothing.
+  { name: 'a deleted folder', deletedFolder: true, bytesArguments: true, args: ['--seed', '6', 'x'], status: 0 },
+  {
+    name: 'a deleted folder, a relative list',
+    deletedFolder: true,
+    bytesArguments: true,
+    args: ['--phrases', 'list.txt'],
+    status: 2,
+  },
   // Standard output that cannot be written.
   { name: 'a full disk', args: ['--seed', '1'], stdout: '/dev/full', status: 3 },
   { name: 'help to a full disk', args: ['--help'], stdout: '/dev/full', status: 3 },

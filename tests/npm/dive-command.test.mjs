@@ -14,11 +14,13 @@ const word = (arg) => `$'${[...Buffer.from(arg)].map((b) => `\\x${b.toString(16)
 
 // stdout: a file to write to, or "closed pipe" for a reader that stops after
 // one byte (the status is then the program's, as bash reports it);
-// closedStdin: standard input closed.
+// closedStdin: standard input closed; deletedFolder: run in a folder
+// removed after the shell entered it.
 function commandLine(program, c) {
+  const gone = c.deletedFolder ? 'cd "$(mktemp -d -p .)" && rmdir "$PWD" && ' : '';
   const line = `${program} ${c.args.map(word).join(' ')}${c.closedStdin ? ' <&-' : ''}`;
-  if (c.stdout === 'closed pipe') return `${line} | head -c 1 >/dev/null; exit \${PIPESTATUS[0]}`;
-  return `exec ${line}${c.stdout ? ` >${c.stdout}` : ''}`;
+  if (c.stdout === 'closed pipe') return `${gone}${line} | head -c 1 >/dev/null; exit \${PIPESTATUS[0]}`;
+  return `${gone}exec ${line}${c.stdout ? ` >${c.stdout}` : ''}`;
 }
 
 const npx = 'npx --offline --no -- kelpo-dive';
