@@ -131,7 +131,8 @@ system.fd_write = (fd, ...rest) => {
   if (status === ERRNO_PIPE && fd === 1) process.exit(141);
   return status;
 };
-if (closedStandardInput()) {
+const inputClosed = closedStandardInput();
+if (inputClosed) {
   for (const [name, call] of Object.entries(system)) {
     if (name.startsWith('fd_')) system[name] = (fd, ...rest) => (fd === 0 ? ERRNO_BADF : call(fd, ...rest));
   }
@@ -167,11 +168,24 @@ function physical(path, follow) {
   if (!(folder instanceof Buffer)) return folder;
   return Buffer.concat([folder, Buffer.from(folder.length > 1 ? '/' : ''), name]);
 }
+// /dev/stdin, /dev/fd/0 and /proc/self/fd/0 name no file while standard
+// input is closed; here they would name the /dev/null Node put there.
+function namesStandardInput(path) {
+  const slash = path.lastIndexOf('/');
+  const name = path.subarray(slash + 1).toString();
+  const folder = realPath(slash === 0 ? Buffer.from('/') : path.subarray(0, slash));
+  if (!(folder instanceof Buffer)) return false;
+  return (
+    (folder.toString() === '/dev' && name === 'stdin') ||
+    (folder.toString() === `/proc/${process.pid}/fd` && name === '0')
+  );
+}
 system.path_open = (fd, dirflags, pathAt, pathLength, ...rest) => {
   if (fd !== PREOPENED_ROOT || process.platform === 'win32') {
     return original.path_open(fd, dirflags, pathAt, pathLength, ...rest);
   }
   const given = Buffer.from(new Uint8Array(memory.buffer, pathAt, pathLength));
+  if (inputClosed && namesStandardInput(Buffer.concat([Buffer.from('/'), given]))) return ERRNO.ENOENT;
   const real = physical(Buffer.concat([Buffer.from('/'), given]), (dirflags & LOOKUP_SYMLINK_FOLLOW) !== 0);
   if (!(real instanceof Buffer))
     return ERRNO[real.code] ?? original.path_open(fd, dirflags, pathAt, pathLength, ...rest);

@@ -257,6 +257,12 @@ export const diveCases = [
     status: 1,
   },
   { name: 'standard input closed, not read', args: ['--seed', '2', 'a'], closedStdin: true, status: 0 },
+  ...['/dev/stdin', '/dev/fd/0', '/proc/self/fd/0'].map((path) => ({
+    name: `standard input closed, read as ${path}`,
+    args: ['--phrases', path],
+    closedStdin: true,
+    status: 2,
+  })),
   // Started in a folder deleted since: a name in it names nothing.
   { name: 'a deleted folder', deletedFolder: true, bytesArguments: true, args: ['--seed', '6', 'x'], status: 0 },
   {
