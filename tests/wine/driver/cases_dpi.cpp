@@ -273,6 +273,11 @@ void MinimisedIcon(const Suite& suite) {
             "the dialog is restored and answers");
 }
 
+void CaptionIcons(const Suite& suite) {
+  App app(suite.exe);
+  app.ExpectIconSizes(ui::ProbeWindow(app.dialog, app.program.ThreadId()));
+}
+
 }  // namespace
 
 void DpiGroup(Suite& suite) {
@@ -283,4 +288,5 @@ void DpiGroup(Suite& suite) {
   suite.Run("warning boxes at this scale", [&] { WarningBoxes(suite); });
   suite.Run("the dive at this scale", [&] { Dive(suite); });
   suite.Run("the minimised icon at this scale", [&] { MinimisedIcon(suite); });
+  suite.Run("the big and small icons at this scale", [&] { CaptionIcons(suite); });
 }
