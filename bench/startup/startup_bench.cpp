@@ -5,9 +5,9 @@
 // to end. Prints the median of each, kelpo.exe's ratio to each of the
 // others, and each further yardstick's ratio to the minimal one, each
 // program named with the manifest it carries (none, kelpo.exe's or
-// another), read from the files: against a yardstick with kelpo.exe's
-// manifest the ratio is the program's own part, and that yardstick's ratio
-// to one without is the manifest's.
+// another), read from the files. With the two yardsticks of run-startup.sh,
+// the same window without a manifest and with kelpo.exe's, it also says
+// which ratio is the program's own part and which its manifest's.
 #include <windows.h>
 
 #include <algorithm>
@@ -113,16 +113,14 @@ int wmain(int argc, wchar_t** argv) {
   for (int e = 2; e < n; ++e)
     std::printf("%ls (%s) / %ls (%s): %.2f\n", FileName(exes[e]).c_str(), carries[e],
                 FileName(exes[1]).c_str(), carries[1], medians[e] / medians[1]);
-  // The two questions in words, when the yardsticks answer them.
-  for (int e = 2; e < n; ++e) {
-    if (carries[1] != std::string("no manifest") ||
-        carries[e] != std::string("kelpo.exe's manifest"))
-      continue;
+  // The two questions in words, when the yardsticks are the two windows
+  // of run-startup.sh: one without a manifest, one with kelpo.exe's.
+  if (n == 3 && carries[1] == std::string("no manifest") &&
+      carries[2] == std::string("kelpo.exe's manifest")) {
     std::printf(
         "kelpo.exe's own part, against the same window with its manifest: %.2f\n"
         "its manifest's part, the same window with and without it: %.2f\n",
-        medians[0] / medians[e], medians[e] / medians[1]);
-    break;
+        medians[0] / medians[2], medians[2] / medians[1]);
   }
   return 0;
 }
