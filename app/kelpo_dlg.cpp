@@ -38,7 +38,18 @@ END_MESSAGE_MAP()
 
 CKelpoDlg::CKelpoDlg(winui::CWnd* pParent)
     : CDialog(IDD, pParent),
-      m_hIcon(::LoadIconW(winui::AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
+      m_hIcon(::LoadIconW(winui::AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))),
+      // The resource's image for the small size: given the big one alone,
+      // the system would make a scaled copy of it. Not shared: the shared
+      // copy of an image is the first size it was loaded at, whatever size
+      // is asked for later (the big icon, where both take the same image).
+      m_hSmallIcon(static_cast<HICON>(
+          ::LoadImageW(winui::AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                       ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0))) {}
+
+CKelpoDlg::~CKelpoDlg() {
+  if (m_hSmallIcon) ::DestroyIcon(m_hSmallIcon);
+}
 
 void CKelpoDlg::DoDataExchange(winui::CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -61,8 +72,9 @@ BOOL CKelpoDlg::OnInitDialog() {
     }
   }
 
+  // The small one first: a big icon alone also has a small copy made of it.
+  ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
   ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-  ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
   // The run state now holds each setting's initial value.
   kelpo::ResetDiveState();

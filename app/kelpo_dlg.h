@@ -17,7 +17,7 @@ class CKelpoDlg : public winui::CDialog {
   enum { IDD = IDD_KELPO_DIALOG };
 
   explicit CKelpoDlg(winui::CWnd* pParent = nullptr);
-  ~CKelpoDlg() override = default;
+  ~CKelpoDlg() override;  // after its window, which shows the small icon
 
  protected:
   void DoDataExchange(winui::CDataExchange* pDX) override;
@@ -40,5 +40,6 @@ class CKelpoDlg : public winui::CDialog {
   winui::CEdit m_phraseInput;
   winui::CEdit m_settings[kelpo::kSettingCount];  // in the order of kelpo::kSettingRules
   winui::CEdit m_output;
-  HICON m_hIcon;  // shared by the system: never destroyed
+  HICON m_hIcon;       // shared by the system: never destroyed
+  HICON m_hSmallIcon;  // the dialog's own
 };

@@ -1,6 +1,7 @@
 #include "winui/dialog.h"
 
 #include <cstring>
+#include <vector>
 
 #include "centre_window.h"
 #include "winui/app.h"
@@ -31,6 +32,94 @@ bool ReadTemplatePlacement(const BYTE* data, DWORD size, TemplatePlacement& out)
   std::memcpy(&out.x, data + (extended ? 18 : 10), 2);
   std::memcpy(&out.y, data + (extended ? 20 : 12), 2);
   return true;
+}
+
+// Walks a classic or an extended dialog template in place: a cursor that
+// fails, and stays failed, at the first field past the end.
+class TemplateWalk {
+ public:
+  TemplateWalk(BYTE* data, std::size_t size) : m_data(data), m_size(size) {}
+
+  bool ok() const { return m_ok; }
+  std::size_t at() const { return m_at; }
+  BYTE* Field(std::size_t bytes) {
+    if (!m_ok || bytes > m_size - m_at) {
+      m_ok = false;
+      return nullptr;
+    }
+    BYTE* field = m_data + m_at;
+    m_at += bytes;
+    return field;
+  }
+  WORD Word() {
+    WORD value = 0;
+    if (const BYTE* field = Field(2)) std::memcpy(&value, field, 2);
+    return value;
+  }
+  void String() {
+    while (m_ok && Word() != 0) {
+    }
+  }
+  // A name or, after 0xFFFF, a number.
+  void NameOrNumber() {
+    const std::size_t start = m_at;
+    const WORD first = Word();
+    if (first == 0xFFFF) {
+      Word();
+    } else if (first != 0) {
+      m_at = start;
+      String();
+    }
+  }
+  void AlignToDword() { Field((4 - m_at % 4) % 4); }
+
+ private:
+  BYTE* m_data;
+  std::size_t m_size;
+  std::size_t m_at = 0;
+  bool m_ok = true;
+};
+
+// Gives every control of the template WS_CLIPSIBLINGS, so that each is made
+// with it rather than changed after (false, and maybe partly done, for a
+// template it cannot read to its end).
+bool ClipControlsBySiblings(BYTE* data, std::size_t size) {
+  WORD version = 0, signature = 0;
+  if (size < 4) return false;
+  std::memcpy(&version, data, 2);
+  std::memcpy(&signature, data + 2, 2);
+  const bool extended = version == 1 && signature == 0xFFFF;
+  TemplateWalk walk(data, size);
+  if (extended) walk.Field(12);  // version, signature, help ID, extended style
+  DWORD style = 0;
+  if (const BYTE* field = walk.Field(4)) std::memcpy(&style, field, 4);
+  if (!extended) walk.Field(4);  // extended style
+  const WORD count = walk.Word();
+  walk.Field(8);        // x, y, cx, cy
+  walk.NameOrNumber();  // menu
+  walk.NameOrNumber();  // class
+  walk.String();        // caption
+  if (style & DS_SETFONT) {
+    walk.Field(extended ? 6 : 2);  // size, and weight, italic, character set
+    walk.String();
+  }
+  for (WORD i = 0; i < count && walk.ok(); ++i) {
+    walk.AlignToDword();
+    if (extended) walk.Field(8);  // help ID, extended style
+    BYTE* itemStyle = walk.Field(4);
+    if (!extended) walk.Field(4);  // extended style
+    walk.Field(8);                 // x, y, cx, cy
+    walk.Field(extended ? 4 : 2);  // ID
+    walk.NameOrNumber();           // class
+    walk.NameOrNumber();           // text
+    walk.Field(walk.Word());       // creation data, after its size
+    if (!walk.ok()) return false;
+    DWORD controlStyle;
+    std::memcpy(&controlStyle, itemStyle, 4);
+    controlStyle |= WS_CLIPSIBLINGS;
+    std::memcpy(itemStyle, &controlStyle, 4);
+  }
+  return walk.ok();
 }
 
 // Messages whose dialog-procedure result is the message's own result.
@@ -74,6 +163,13 @@ INT_PTR CDialog::DoModal() {
   }
   m_bCentreOnOpen = placement.x == 0 && placement.y == 0 &&
                     !(placement.style & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN));
+
+  // Its controls made clipped by their siblings (HandleInitDialog), in a
+  // copy: the resource itself is read-only.
+  const BYTE* bytes = static_cast<const BYTE*>(dialogTemplate);
+  std::vector<BYTE> copy(bytes, bytes + ::SizeofResource(instance, found));
+  m_bClipAfterCreation = !ClipControlsBySiblings(copy.data(), copy.size());
+  if (!m_bClipAfterCreation) dialogTemplate = copy.data();
 
   CWinApp* app = AfxGetApp();
   HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
@@ -153,8 +249,10 @@ INT_PTR CDialog::HandleInitDialog() {
   // Controls paint in the template's z-order: where two rectangles meet
   // and rounding to pixels makes them overlap (a label's bottom row on the
   // box below it), the control above keeps its pixels whichever paints last.
-  for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
-    ::SetWindowLongPtrW(c, GWL_STYLE, ::GetWindowLongPtrW(c, GWL_STYLE) | WS_CLIPSIBLINGS);
+  if (m_bClipAfterCreation) {
+    for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+      ::SetWindowLongPtrW(c, GWL_STYLE, ::GetWindowLongPtrW(c, GWL_STYLE) | WS_CLIPSIBLINGS);
+  }
   RECT before, after;
   ::GetWindowRect(m_hWnd, &before);
   const BOOL result = OnInitDialog();

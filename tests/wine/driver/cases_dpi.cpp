@@ -3,6 +3,7 @@
 // off, no control painting over another, the dive unchanged, the minimised
 // icon in the middle.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "cases.h"
@@ -32,6 +33,12 @@ std::wstring ClassOf(const pe::NameOrId& cls) {
   return cls.id >= 0x80 && cls.id <= 0x83 ? names[cls.id - 0x80] : L"?";
 }
 
+std::string Hex(DWORD value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(value));
+  return text;
+}
+
 bool SameClass(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
@@ -55,7 +62,7 @@ void CheckLayout(const ui::WindowLayout& layout, const pe::Dialog& t, const std:
                 std::to_string(y(t.cy)) + " (base units " + std::to_string(layout.baseX) + ", " +
                 std::to_string(layout.baseY) + ")");
   ui::CheckEq((long long)layout.controls.size(), (long long)t.items.size(), what + ": controls");
-  std::string wrong;
+  std::string wrong, styles;
   for (size_t i = 0; i < t.items.size(); ++i) {
     const pe::DialogItem& item = t.items[i];
     const ui::ControlLayout& c = layout.controls[i];
@@ -68,8 +75,15 @@ void CheckLayout(const ui::WindowLayout& layout, const pe::Dialog& t, const std:
     bool ok = closeTo(c.rect.left, want.left) && closeTo(c.rect.top, want.top) &&
               (icon || (closeTo(c.rect.right, want.right) && closeTo(c.rect.bottom, want.bottom)));
     if (!ok) wrong += "; " + at + " at " + TextOfRect(c.rect) + ", expected " + TextOfRect(want);
+    // Clipped by the controls above it in z-order, with the template's tab
+    // stops and groups.
+    constexpr DWORD kKept = WS_TABSTOP | WS_GROUP;
+    if (!(c.style & WS_CLIPSIBLINGS) || (c.style & kKept) != (item.style & kKept))
+      styles += "; " + at + " has the style " + Hex(c.style) + " from " + Hex(item.style);
   }
   ui::Check(wrong.empty(), what + ": controls off their place in dialog units" + wrong);
+  ui::Check(styles.empty(),
+            what + ": controls not clipped by their siblings or other tab stops" + styles);
 }
 
 // Every static's and button's text, measured in the control's own font,
@@ -273,6 +287,11 @@ void MinimisedIcon(const Suite& suite) {
             "the dialog is restored and answers");
 }
 
+void CaptionIcons(const Suite& suite) {
+  App app(suite.exe);
+  app.ExpectIconSizes(ui::ProbeWindow(app.dialog, app.program.ThreadId()));
+}
+
 }  // namespace
 
 void DpiGroup(Suite& suite) {
@@ -283,4 +302,5 @@ void DpiGroup(Suite& suite) {
   suite.Run("warning boxes at this scale", [&] { WarningBoxes(suite); });
   suite.Run("the dive at this scale", [&] { Dive(suite); });
   suite.Run("the minimised icon at this scale", [&] { MinimisedIcon(suite); });
+  suite.Run("the big and small icons at this scale", [&] { CaptionIcons(suite); });
 }

@@ -59,8 +59,7 @@ void StateAfterStart(const Suite& suite) {
 void SystemMenuAndIcons(const Suite& suite) {
   App app(suite.exe);
   ui::WindowProbe probe = ui::ProbeWindow(app.dialog, app.program.ThreadId());
-  ui::Check(probe.bigIcon, "the dialog has a big icon");
-  ui::Check(probe.smallIcon, "the dialog has a small icon");
+  app.ExpectIconSizes(probe);
   const std::vector<ui::MenuItem>& items = probe.systemMenu;
   ui::Check(items.size() >= 2, "the system menu has at least two items");
   ui::Check(items[items.size() - 2].separator,

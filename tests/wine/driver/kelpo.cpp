@@ -163,6 +163,12 @@ void App::ExpectNoBox(const std::string& what) const {
   }
 }
 
+void App::ExpectIconSizes(const ui::WindowProbe& probe) const {
+  auto size = [](SIZE s) { return std::to_wstring(s.cx) + L"x" + std::to_wstring(s.cy); };
+  ui::CheckEq(size(probe.bigIcon), size(probe.iconSize), "the big icon's size");
+  ui::CheckEq(size(probe.smallIcon), size(probe.smallIconSize), "the small icon's size");
+}
+
 void App::ExpectEnds(const std::string& what) {
   ui::Check(program.WaitExit(), what + ": the process ends");
 }

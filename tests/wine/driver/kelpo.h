@@ -82,6 +82,9 @@ class App {
   // Expects no box at all after the last input was handled.
   void ExpectNoBox(const std::string& what) const;
   void ExpectEnds(const std::string& what);
+  // The dialog's big and small icons are each of the system's size for its
+  // kind: a small icon scaled from the big one would be the big one's size.
+  void ExpectIconSizes(const ui::WindowProbe& probe) const;
 };
 
 }  // namespace driver

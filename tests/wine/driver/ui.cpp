@@ -1,6 +1,7 @@
 #include "ui.h"
 
 #include <cstdio>
+#include <cwchar>
 #include <sstream>
 
 #include "window_probe.h"
@@ -437,10 +438,14 @@ WindowProbe ProbeWindow(HWND hwnd, DWORD threadId) {
   WindowProbe probe;
   size_t first = reply.find(L'\n');
   std::wstring icons = reply.substr(0, first);
-  Check(icons.size() == 9 && icons.compare(0, 6, L"icons ") == 0,
+  long n[8];
+  Check(std::swscanf(icons.c_str(), L"icons %ld %ld %ld %ld %ld %ld %ld %ld", &n[0], &n[1], &n[2],
+                     &n[3], &n[4], &n[5], &n[6], &n[7]) == 8,
         "the window probe's answer: " + Quoted(icons));
-  probe.bigIcon = icons[6] == L'1';
-  probe.smallIcon = icons[8] == L'1';
+  probe.bigIcon = SIZE{n[0], n[1]};
+  probe.smallIcon = SIZE{n[2], n[3]};
+  probe.iconSize = SIZE{n[4], n[5]};
+  probe.smallIconSize = SIZE{n[6], n[7]};
   size_t second = reply.find(L'\n', first + 1);
   std::wstring box = reply.substr(first + 1, second - first - 1);
   Check(box.compare(0, 8, L"boxicon ") == 0, "the window probe's answer: " + Quoted(box));

@@ -133,8 +133,12 @@ struct MenuItem {
 // process by the hook DLL kelpo-ui-probe.dll (beside this program, else
 // where the build put it).
 struct WindowProbe {
-  bool bigIcon = false;  // WM_GETICON gives an icon
-  bool smallIcon = false;
+  // The icons WM_GETICON gives, by their size (0 by 0 for none), and the
+  // system's sizes of each kind in the program's process.
+  SIZE bigIcon{0, 0};
+  SIZE smallIcon{0, 0};
+  SIZE iconSize{0, 0};
+  SIZE smallIconSize{0, 0};
   // For a message box: "warning", "information", "error", "question",
   // "other" or "none".
   std::wstring boxIcon;

@@ -3,7 +3,10 @@
 // window's own process.  The driver installs ProbeHook on the program's
 // thread and posts WM_NULL with a request (window_probe.h) and its own
 // window; the answer comes back by WM_COPYDATA, one item a line.
-// kProbeWindow: "icons <big> <small>" (1 or 0); "boxicon <name>", the
+// kProbeWindow: "icons <big width> <big height> <small width> <small
+// height> <icon width> <icon height> <small icon width> <small icon
+// height>", each icon's size (0 0 for none) and the system's icon sizes
+// in the program's process; "boxicon <name>", the
 // system icon that a message box shows; then one line per menu item: "-"
 // for a separator, else "<id>\t<text>".
 // kProbeLayout: "window <dpi> <font height> <character height>
@@ -299,10 +302,28 @@ std::wstring Cover(HWND hwnd) {
   return out;
 }
 
+// An icon's width and height, from its mask (twice as tall as the icon
+// when it has no colour bitmap); 0 0 for none.
+SIZE IconSize(HICON icon) {
+  ICONINFO info{};
+  if (!icon || !GetIconInfo(icon, &info)) return SIZE{0, 0};
+  BITMAP mask{};
+  GetObjectW(info.hbmMask, sizeof mask, &mask);
+  SIZE size{mask.bmWidth, info.hbmColor ? mask.bmHeight : mask.bmHeight / 2};
+  DeleteObject(info.hbmMask);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  return size;
+}
+
 std::wstring WindowItems(HWND hwnd) {
-  std::wstring out = L"icons ";
-  out += SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0) ? L"1 " : L"0 ";
-  out += SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0) ? L"1\n" : L"0\n";
+  const SIZE big = IconSize(reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0)));
+  const SIZE small =
+      IconSize(reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0)));
+  std::wstring out = L"icons " +
+                     Numbers({big.cx, big.cy, small.cx, small.cy, GetSystemMetrics(SM_CXICON),
+                              GetSystemMetrics(SM_CYICON), GetSystemMetrics(SM_CXSMICON),
+                              GetSystemMetrics(SM_CYSMICON)}) +
+                     L"\n";
   out += L"boxicon " + std::wstring(BoxIcon(hwnd)) + L"\n";
   if (HMENU menu = GetSystemMenu(hwnd, FALSE)) {
     int count = GetMenuItemCount(menu);

@@ -75,6 +75,7 @@ class CDialog : public CWnd {
   UINT m_nIDTemplate;
   CWnd* m_pParentWnd;
   bool m_bCentreOnOpen = false;
+  bool m_bClipAfterCreation = false;  // the template could not be given the style
   CDialog* m_pOuterModal = nullptr;
 };
 
