@@ -1,6 +1,7 @@
 #include "kelpo/codepage.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "grid.h"
@@ -280,27 +281,35 @@ bool LacksCharacter(const Tables& t, char32_t c) {
 class LostCharacters {
  public:
   void Add(char32_t c) {
-    if (seen_.empty()) {
+    if (!seen_) {
       for (char32_t known : list_) {
         if (known == c) return;
       }
       if (list_.size() == kWalkedAtMost) {
-        seen_.resize(0x110000);
-        for (char32_t known : list_) seen_[known] = true;
+        seen_.reset(new std::uint64_t[kWords]());
+        for (char32_t known : list_) Mark(known);
       }
     }
-    if (!seen_.empty()) {
-      if (seen_[c]) return;
-      seen_[c] = true;
-    }
+    if (seen_ && !Mark(c)) return;
     list_ += c;
   }
   std::u32string Take() { return std::move(list_); }
 
  private:
   static constexpr std::size_t kWalkedAtMost = 64;
+  // Plain words rather than a vector<bool>, whose bit iterators cost the
+  // page's module two kilobytes.
+  static constexpr std::size_t kWords = 0x110000 / 64;
+  // False if c was marked before.
+  bool Mark(char32_t c) {
+    std::uint64_t& word = seen_[c / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (c % 64);
+    const bool fresh = (word & bit) == 0;
+    word |= bit;
+    return fresh;
+  }
   std::u32string list_;
-  std::vector<bool> seen_;
+  std::unique_ptr<std::uint64_t[]> seen_;
 };
 
 }  // namespace
