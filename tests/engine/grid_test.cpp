@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,47 @@ TEST_F(RenderTest, PairsOfSpacesBecomeFullWidthSpaces) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RenderRow(c.width, c.row), c.line + "\r\n") << testing::PrintToString(c.row);
+  }
+}
+
+// The pairs as the rule reads them: byte by byte, left to right.
+std::string TurnedByTheRule(std::string row) {
+  const std::size_t length = std::min(row.find('\0'), row.size());
+  for (std::size_t i = 0; i + 1 < length;) {
+    if (row[i] == ' ' && row[i + 1] == ' ') {
+      row[i] = '\x81';
+      row[i + 1] = '\x40';
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return row;
+}
+
+// Rows of every length with runs of spaces of every length at every offset,
+// across the eight-byte steps and the row's end; the bytes past the row's
+// NUL stay as they were.
+TEST_F(RenderTest, EveryRowTurnsAsTheByteRuleDoes) {
+  std::mt19937 random(7);
+  const std::string others = std::string("a\x81\x40\x20\x20\xB0|", 7);
+  for (int length = 0; length <= kGridColumns; ++length) {
+    for (int spaceShare : {0, 30, 60, 85, 100}) {
+      std::string row(kGridColumns, ' ');
+      for (char& c : row) {
+        if (static_cast<int>(random() % 100) >= spaceShare) c = others[random() % others.size()];
+      }
+      if (length < kGridColumns) row[static_cast<std::size_t>(length)] = '\0';
+      std::memcpy(DiveGrid.Row(0), row.data(), row.size());
+      DiveGrid.Row(1)[0] = ' ';
+      const std::string turned = TurnedByTheRule(row);
+      const std::string text = RenderGrid(1);
+      ASSERT_EQ(text, turned.substr(0, static_cast<std::size_t>(length)) + "\r\n")
+          << "length " << length << ", row " << testing::PrintToString(row);
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(DiveGrid.Row(0)), row.size()), turned)
+          << "length " << length;
+      ASSERT_EQ(DiveGrid.Row(1)[0], ' ');
+    }
   }
 }
 
