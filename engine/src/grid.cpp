@@ -125,6 +125,21 @@ void ResetGrid(std::int32_t width, std::int32_t height) {
   }
 }
 
+bool IsCanvasClear(std::int32_t width, std::int32_t height) {
+  static constexpr struct Spaces {
+    unsigned char bytes[kGridColumns];
+    constexpr Spaces() : bytes() {
+      for (unsigned char& b : bytes) b = kSpace;
+    }
+  } kRow;
+  if (width < 0 || width > kGridColumns || height < 0 || height > kGridRows) return false;
+  for (int y = 0; y < height; ++y) {
+    if (std::memcmp(DiveGrid.Row(y), kRow.bytes, static_cast<std::size_t>(width)) != 0)
+      return false;
+  }
+  return true;
+}
+
 const std::string& RenderGrid(std::int32_t height) {
   outputText.clear();
   // Room for the longest rows up front: a run allocates only when it is

@@ -81,6 +81,10 @@ inline int UnitLength(const unsigned char* text, std::int32_t i) {
 // Everything else in the grid keeps what earlier runs left.
 void ResetGrid(std::int32_t width, std::int32_t height);
 
+// True when columns 0..width-1 of rows 0..height-1 are all spaces, as a
+// reset leaves them: every cell but the last of each row is then free.
+bool IsCanvasClear(std::int32_t width, std::int32_t height);
+
 // Turns each pair of spaces in rows 0..height-1 into a full-width space, in
 // the grid itself, and returns the rows as CR LF lines (kept in outputText).
 const std::string& RenderGrid(std::int32_t height);

@@ -76,6 +76,20 @@ std::int32_t Scaled(std::int32_t draw, std::int32_t a) {
 std::int32_t PickOfFour(std::int32_t draw) { return (draw >> 13) + (draw == 32767 ? 1 : 0); }
 static_assert(kStrokeKindCount == 4, "a kind is Pick(4)");
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define KELPO_CMOV
+// a < b ? x : y by a conditional move, which GCC may otherwise make a jump
+// of (Wobbles says where).
+KELPO_ALWAYS_INLINE inline std::uint32_t SelectBelow(std::uint32_t a, std::uint32_t b,
+                                                     std::uint32_t x, std::uint32_t y) {
+  asm("cmpl %[b], %[a]\n\tcmovb %[x], %[y]"
+      : [y] "+r"(y)
+      : [x] "r"(x), [a] "r"(a), [b] "r"(b)
+      : "cc");
+  return y;
+}
+#endif
+
 // The move as the rule reads it: +1 or -1, or 0 for none; below 0 gives 0
 // and the limit gives limit - 1.
 std::int32_t MoveByTheRule(std::int32_t value, std::int32_t move, std::int32_t limit) {
@@ -91,6 +105,12 @@ std::int32_t MoveByTheRule(std::int32_t value, std::int32_t move, std::int32_t l
 // state after the next one's first draw, whose test runs beside the jumps
 // to both states the next step can start from, and the one taken is kept by
 // arithmetic, not by a select that a compiler could turn into a jump.
+//
+// On a clear canvas (the long walks of empty phrases) the steps keep it by
+// a conditional move instead, which waits one cycle on the jumps where the
+// arithmetic waits two: there nothing but the generator's chain of
+// multiplies is waited on. Elsewhere it measured slower (up to 10 % for
+// phrases among taken cells, whose short walks hide the wait).
 class Wobbles {
  public:
   // From the generator's `state`; `stayFrom` is DoubledStatesThatStayFrom,
@@ -105,27 +125,71 @@ class Wobbles {
   // Always inline: a call a step, as a size-minded compiler makes, would
   // cost the walk more than the step itself.
   KELPO_ALWAYS_INLINE std::int32_t Step(std::int32_t value) {
-    const std::uint32_t second = kOneDraw.From(first_);
-    // The next first draw is one further when this step takes its second.
-    const std::uint32_t further = kGap.From(first_);
-    moves_ = 0u - static_cast<std::uint32_t>(first_ * 2u < stayFrom_);
-    last_ = first_;
-    first_ = second + (further & moves_);
-    // +1 when bit 30 of the second state is clear, -1 when it is set; 0 unmoved.
-    const auto move = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(ToSigned(second << 1) >> 31 | 1) & moves_);
+    const std::int32_t move = Move();
     // Inside 0..limit-1 a move that would leave the range is the rule's clamp
     // giving the value back; outside (a start at the far edge, a slanted walk
     // past the side) the rule itself.
     if (static_cast<std::uint32_t>(value) >= inside_) return MoveByTheRule(value, move, limit_);
-    const std::int32_t moved = value + move;
-    return static_cast<std::uint32_t>(moved) < inside_ ? moved : value;
+    return Kept(value, move);
+  }
+
+  // Step by conditional moves, for a clear canvas.
+  KELPO_ALWAYS_INLINE std::int32_t StepWithoutJumps(std::int32_t value) {
+    const std::int32_t move = Move<true>();
+    if (static_cast<std::uint32_t>(value) >= inside_) return MoveByTheRule(value, move, limit_);
+    return KeptWithoutJump(value, move);
+  }
+
+  // That for a value known to lie inside 0..limit-1, which it never leaves.
+  KELPO_ALWAYS_INLINE std::int32_t StepInside(std::int32_t value) {
+    return KeptWithoutJump(value, Move<true>());
   }
 
   // The state after the last step's draws.
   std::uint32_t State() const { return last_ + ((kOneDraw.From(last_) - last_) & moves_); }
 
  private:
+  // This step's draws: +1 or -1, or 0 unmoved.
+  template <bool kWithoutJumps = false>
+  KELPO_ALWAYS_INLINE std::int32_t Move() {
+    const std::uint32_t second = kOneDraw.From(first_);
+    // The next first draw is one further when this step takes its second.
+    moves_ = 0u - static_cast<std::uint32_t>(first_ * 2u < stayFrom_);
+    last_ = first_;
+    first_ = kWithoutJumps ? NextFirstWithoutJump(first_, second) : NextFirst(first_, second);
+    // +1 when bit 30 of the second state is clear, -1 when it is set.
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(ToSigned(second << 1) >> 31 | 1) &
+                                     moves_);
+  }
+
+  std::int32_t Kept(std::int32_t value, std::int32_t move) const {
+    const std::int32_t moved = value + move;
+    return static_cast<std::uint32_t>(moved) < inside_ ? moved : value;
+  }
+
+  // The compiler may make Kept's choice a jump, learnt where walks are short.
+  std::int32_t KeptWithoutJump(std::int32_t value, std::int32_t move) const {
+#if defined(KELPO_CMOV)
+    const auto moved = static_cast<std::uint32_t>(value + move);
+    return ToSigned(SelectBelow(moved, inside_, moved, static_cast<std::uint32_t>(value)));
+#else
+    return Kept(value, move);
+#endif
+  }
+
+  // The next step's first draw: two on from `first` when this step moves,
+  // else `second`.
+  std::uint32_t NextFirst(std::uint32_t first, std::uint32_t second) const {
+    return second + (kGap.From(first) & moves_);
+  }
+  std::uint32_t NextFirstWithoutJump(std::uint32_t first, std::uint32_t second) const {
+#if defined(KELPO_CMOV)
+    return SelectBelow(first * 2u, stayFrom_, kTwoDraws.From(first), second);
+#else
+    return NextFirst(first, second);
+#endif
+  }
+
   // J(2) - J(1) from the same state, itself a jump.
   static constexpr Jump kGap{kTwoDraws.multiplier - kOneDraw.multiplier,
                              kTwoDraws.increment - kOneDraw.increment};
@@ -187,21 +251,53 @@ void FindUnits(PhraseUnits& units) {
 // slants by `drift` columns a byte. 0 when every unit found a free cell.
 // kLength is the length of every unit, 0 when they differ (from the table
 // FindUnits made), -1 when found from the phrase's bytes unit by unit.
-template <bool kAcross, bool kWobbles, int kLength>
+// kClear: the cells in columns 0..freeColumns-1 of rows 0..freeRows-1 are
+// known to be free (a clear canvas: each row's but its last).
+template <bool kAcross, bool kWobbles, int kLength, bool kClear = false>
 int Walk(const PhraseUnits& units, std::uint32_t& state, std::int32_t x, std::int32_t y,
-         std::int32_t limit, std::uint32_t stayFrom, std::int32_t drift) {
+         std::int32_t limit, std::uint32_t stayFrom, std::int32_t drift,
+         std::int32_t freeColumns = 0, std::int32_t freeRows = 0) {
   std::int32_t i = 0;
   Wobbles wobbles(state, stayFrom, limit);
   std::int32_t steps = 0;
   int result = 1;
+  if constexpr (kClear && kAcross && kWobbles) {
+    // A row inside stays inside, so the walk's first bytes up to the known
+    // cells' end need no look at a cell: the longest walks, an empty
+    // phrase's to the row's end, wait on nothing but the generator.
+    const bool inside =
+        x >= 0 && static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(freeRows);
+    const std::int32_t freeRun =
+        inside ? (units.stop < freeColumns - x ? units.stop : freeColumns - x) : 0;
+    while (i < freeRun) {
+      y = wobbles.StepInside(y);
+      const std::int32_t length = kLength > 0    ? kLength
+                                  : kLength == 0 ? units.length[i]
+                                                 : UnitAt(units, i);
+      Record(i, x, y);
+      if (length == 2) Record(i + 1, x + 1, y);
+      i += length;
+      x += length;
+    }
+    if (i >= units.stop) {
+      state = wobbles.State();
+      return i == units.n ? 0 : 1;
+    }
+  }
   for (;;) {
     if constexpr (kWobbles) {
       std::int32_t& wobbled = kAcross ? y : x;
-      wobbled = wobbles.Step(wobbled);
+      wobbled = kClear ? wobbles.StepWithoutJumps(wobbled) : wobbles.Step(wobbled);
     } else {
       ++steps;
     }
-    if (!IsCellFree(x, y)) break;
+    if constexpr (kClear) {
+      const bool known = static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(freeColumns) &&
+                         static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(freeRows);
+      if (!known && !IsCellFree(x, y)) break;
+    } else {
+      if (!IsCellFree(x, y)) break;
+    }
     const std::int32_t length = kLength > 0    ? kLength
                                 : kLength == 0 ? units.length[i]
                                                : UnitAt(units, i);
@@ -245,7 +341,8 @@ constexpr Slant kSlants[kStrokeKindCount] = {
 };
 
 // An attempt's start cell and walk, its draws from `state` on.
-template <bool kWobbles, int kLength>
+// kClear: the canvas is as a reset leaves it (IsCanvasClear).
+template <bool kWobbles, int kLength, bool kClear = false>
 int Plan(StrokeKind kind, const PhraseUnits& units, std::uint32_t& state, const Settings& s,
          std::uint32_t stayFrom) {
   const std::int32_t n = units.n;
@@ -255,7 +352,8 @@ int Plan(StrokeKind kind, const PhraseUnits& units, std::uint32_t& state, const 
   if (kind == Across) {
     const std::int32_t x = Scaled(first, s.width) - n;
     const std::int32_t y = Scaled(second, s.height);
-    return Walk<true, kWobbles, kLength>(units, state, x, y, s.height, stayFrom, 0);
+    return Walk<true, kWobbles, kLength, kClear>(units, state, x, y, s.height, stayFrom, 0,
+                                                 s.width - 1, s.height);
   }
   // The three downward kinds differ only in numbers, looked up rather than
   // branched on: which kind comes is a chance too.
@@ -265,7 +363,8 @@ int Plan(StrokeKind kind, const PhraseUnits& units, std::uint32_t& state, const 
   const auto x = static_cast<std::int32_t>(
       static_cast<std::uint32_t>(WrapAdd(a, n & slant.shifted)) & slant.columns);
   const std::int32_t drift = slant.drift;
-  return Walk<false, kWobbles, kLength>(units, state, x, y, s.width, stayFrom, drift);
+  return Walk<false, kWobbles, kLength, kClear>(units, state, x, y, s.width, stayFrom, drift,
+                                                s.width - 1, s.height);
 }
 
 int PlanStroke(StrokeKind kind, const unsigned char* phrase) {
@@ -280,7 +379,7 @@ int PlanStroke(StrokeKind kind, const unsigned char* phrase) {
   return result;
 }
 
-template <bool kWobbles, int kLength>
+template <bool kWobbles, int kLength, bool kClear = false>
 int PlaceWithAttempts(const PhraseUnits& units, int attempts, std::int32_t runCounter) {
   const Settings s = DiveSettings;
   const std::uint32_t stayFrom = DoubledStatesThatStayFrom(s.breakage);
@@ -295,7 +394,7 @@ int PlaceWithAttempts(const PhraseUnits& units, int attempts, std::int32_t runCo
     const auto kind = static_cast<StrokeKind>(
         static_cast<std::uint32_t>(WrapAdd(PickOfFour(detail::Output(state)), runCounter)) &
         kKindMask);
-    if (Plan<kWobbles, kLength>(kind, units, state, s, stayFrom) == 0) {
+    if (Plan<kWobbles, kLength, kClear>(kind, units, state, s, stayFrom) == 0) {
       if (kind == Across) {
         WritePlain(units.phrase);
       } else {
@@ -307,6 +406,17 @@ int PlaceWithAttempts(const PhraseUnits& units, int attempts, std::int32_t runCo
   }
   SeedRandom(state);
   return result;
+}
+
+// Apart from PlacePhrase, whose own walks would otherwise be laid out and
+// given registers anew, and measured up to 3 % slower.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+int PlaceOnClearCanvas(PhraseUnits& units, int attempts, std::int32_t runCounter) {
+  FindUnits(units);
+  return units.uniform == 1 ? PlaceWithAttempts<true, 1, true>(units, attempts, runCounter)
+                            : PlaceWithAttempts<true, 0, true>(units, attempts, runCounter);
 }
 
 }  // namespace
@@ -327,6 +437,15 @@ int PlacePhrase(const unsigned char* phrase, int attempts, std::int32_t runCount
   PhraseUnits units;
   StartUnits(phrase, units);
   const bool wobbles = DoubledStatesThatStayFrom(DiveSettings.breakage) != 0;
+#if !defined(__OPTIMIZE_SIZE__)
+  // An empty phrase on a clear canvas walks to a row's end at each attempt:
+  // the longest walks, which there look at no cell. Only such a phrase walks
+  // far enough for the look to pay, and a phrase writes only once its last
+  // attempt succeeds, so what the look finds holds for all of them.
+  if (wobbles && units.n == 0 && IsCanvasClear(DiveSettings.width, DiveSettings.height)) {
+    return PlaceOnClearCanvas(units, attempts, runCounter);
+  }
+#endif
   // The first attempt finds the units as it walks: a phrase laid at once
   // needs no table of them.
   const int first = attempts < 1 ? attempts : 1;
