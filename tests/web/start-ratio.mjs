@@ -87,8 +87,7 @@ export async function startRatio(loads = LOADS, pageFolder = folder) {
     readFileSync(join(pageFolder, 'index.html'), 'utf8')
       .replace(/^<(script|link rel="(preload|manifest)")[^\n]*\n/gm, '')
       .replace('</head>', '<script src="lay-out.js" defer></script>\n</head>')
-      .replace('<html lang="ja">', '<html lang="ja" data-shown>')
-      .replace(/ data-later="[a-z]+"/g, ''),
+      .replace('<html lang="ja">', '<html lang="ja" data-shown>'),
   );
   writeFileSync(join(markupDir, 'kelpo.css'), readFileSync(join(pageFolder, 'kelpo.css')));
   writeFileSync(
