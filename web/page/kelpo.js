@@ -202,6 +202,10 @@ async function main() {
   const arrived = moduleSource instanceof URL ? await fetch(moduleSource) : moduleSource;
   const loading = loadEngine(arrived);
   loading.catch(() => {}); // awaited below, once the form is shown
+  // A task for the module's bytes to reach the compiler, which then works
+  // while the form is laid out: read from a task of the main thread, they
+  // would otherwise wait for the layout's end.
+  await nextTask();
   showPage();
   layOut();
   const engine = await loading;
