@@ -181,8 +181,7 @@ writeFileSync(
   join(markupDir, 'index.html'),
   readFileSync(join(webDir, 'index.html'), 'utf8')
     .replace(/^<(script|link rel="(preload|manifest)")[^\n]*\n/gm, '')
-    .replace('<html lang="ja">', '<html lang="ja" data-shown>')
-    .replace(/ data-later/g, ''),
+    .replace('<html lang="ja">', '<html lang="ja" data-shown>'),
 );
 writeFileSync(join(markupDir, 'kelpo.css'), readFileSync(join(webDir, 'kelpo.css')));
 const markup = await startServer(markupDir);

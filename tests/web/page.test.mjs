@@ -270,7 +270,7 @@ describe('the page itself', () => {
       });
       assert.ok(layout.page[0] <= layout.page[1], `page ${layout.page}`);
       // (Firefox quotes every name of the list, the others only where needed.)
-      assert.match(layout.font.replace(/"/g, ''), /^MS PGothic, ＭＳ Ｐゴシック, Monapo, IPAPGothic/);
+      assert.match(layout.font.replace(/"/g, ''), /^MS PGothic, Monapo, IPAPGothic, /);
       assert.deepEqual([layout.size, layout.line, layout.space], ['16px', '18px', 'pre']);
       // On a phone a 100-column dive scrolls inside its box; a desktop shows it whole.
       assert.equal(layout.output[0] > layout.output[1], width === 360, `output ${layout.output}`);

@@ -3,10 +3,13 @@
 // server, on a first visit (a fresh context) and a repeat visit (a new tab
 // in a context that has seen the page once: the page from its service
 // worker's copy, the blank page from the HTTP cache, if at all), in the
-// engine KELPO_BROWSER names, driven as the page's tests drive it. Beside
-// them the page's markup and style alone, shown whole, with one script that
-// only lays it out and marks when that is done: what laying out the form
-// costs before any of the page's own work.
+// engine KELPO_BROWSER names, driven as the page's tests drive it. A new tab
+// may be a new process (WebKit's always is, a window of its own), where the
+// page's fonts, layout and script all start cold and a blank page has none
+// of them: so the repeat visit is also taken in the tab that had the page,
+// navigated back to it. Beside them the page's markup and style alone, shown
+// whole, with one script that only lays it out and marks when that is done:
+// what laying out the form costs before any of the page's own work.
 // Medians of LOADS alternating loads; the ratios are what counts. Run by make
 // bench-web for each engine (or alone: KELPO_BROWSER=firefox node
 // start-ratio.mjs [LOADS] [FOLDER]).
@@ -46,8 +49,9 @@ async function firstVisit(browser, url, ours) {
   return ms;
 }
 
-// A context that has seen the page once, its first tab left open (WebKit's
-// session has no other window to keep it); the page's worker in control.
+// A context that has seen the page once, its first tab left open on a blank
+// page (WebKit's session has no other window to keep it); the page's worker
+// in control.
 async function warmContext(browser, url, ours, worker = ours) {
   const context = await browser.newContext();
   const page = await context.newPage();
@@ -60,15 +64,16 @@ async function warmContext(browser, url, ours, worker = ours) {
     });
   }
   await page.goto('about:blank', { ready: false });
-  return context;
+  return { context, tab: page };
 }
 
-async function repeatVisit(context, url, ours, worker = ours) {
-  const page = await context.newPage();
+async function repeatVisit({ context, tab }, url, ours, worker = ours, sameTab = false) {
+  const page = sameTab ? tab : await context.newPage();
   await page.goto(url, { ready: false });
   const ms = await readyTime(page, ours);
   const fromWorker = await page.evaluate(() => Boolean(navigator.serviceWorker?.controller));
-  await page.close();
+  if (sameTab) await page.goto('about:blank', { ready: false });
+  else await page.close();
   if (worker && !fromWorker) throw new Error(`${engine}: the repeat visit was not served by the service worker`);
   return ms;
 }
@@ -82,8 +87,7 @@ export async function startRatio(loads = LOADS, pageFolder = folder) {
     readFileSync(join(pageFolder, 'index.html'), 'utf8')
       .replace(/^<(script|link rel="(preload|manifest)")[^\n]*\n/gm, '')
       .replace('</head>', '<script src="lay-out.js" defer></script>\n</head>')
-      .replace('<html lang="ja">', '<html lang="ja" data-shown>')
-      .replace(/ data-later="[a-z]+"/g, ''),
+      .replace('<html lang="ja">', '<html lang="ja" data-shown>'),
   );
   writeFileSync(join(markupDir, 'kelpo.css'), readFileSync(join(pageFolder, 'kelpo.css')));
   writeFileSync(
@@ -100,7 +104,16 @@ export async function startRatio(loads = LOADS, pageFolder = folder) {
       blank: await warmContext(browser, blank.url, false),
       markup: await warmContext(browser, markup.url, true, false),
     };
-    const times = { page: [], blank: [], markup: [], pageAgain: [], blankAgain: [], markupAgain: [] };
+    const times = {
+      page: [],
+      blank: [],
+      markup: [],
+      pageAgain: [],
+      blankAgain: [],
+      markupAgain: [],
+      pageSameTab: [],
+      blankSameTab: [],
+    };
     for (let i = 0; i < loads; ++i) {
       times.blank.push(await firstVisit(browser, blank.url, false));
       times.page.push(await firstVisit(browser, served.url, true));
@@ -108,8 +121,10 @@ export async function startRatio(loads = LOADS, pageFolder = folder) {
       times.blankAgain.push(await repeatVisit(warm.blank, blank.url, false));
       times.pageAgain.push(await repeatVisit(warm.page, served.url, true));
       times.markupAgain.push(await repeatVisit(warm.markup, markup.url, true, false));
+      times.blankSameTab.push(await repeatVisit(warm.blank, blank.url, false, false, true));
+      times.pageSameTab.push(await repeatVisit(warm.page, served.url, true, true, true));
     }
-    for (const context of Object.values(warm)) await context.close();
+    for (const { context } of Object.values(warm)) await context.close();
     return { engine, loads, ...Object.fromEntries(Object.entries(times).map(([name, list]) => [name, median(list)])) };
   } finally {
     await browser.close();
@@ -126,7 +141,8 @@ export function printStartRatio(r) {
       `(goal at most 2); repeat visit (the service worker's copy) ${ms(r.pageAgain)} against ` +
       `${ms(r.blankAgain)}, ratio ${(r.pageAgain / r.blankAgain).toFixed(2)} (goal at most 1.5); the markup and ` +
       `style alone ${ms(r.markup)} and ${ms(r.markupAgain)}: ${(r.markup / r.blank).toFixed(2)} and ` +
-      `${(r.markupAgain / r.blankAgain).toFixed(2)}`,
+      `${(r.markupAgain / r.blankAgain).toFixed(2)}; repeat visit in the tab that had it ${ms(r.pageSameTab)} ` +
+      `against ${ms(r.blankSameTab)}, ratio ${(r.pageSameTab / r.blankSameTab).toFixed(2)}`,
   );
 }
 

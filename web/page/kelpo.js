@@ -182,9 +182,10 @@ addEventListener('hashchange', () => location.reload());
 
 // The start-up: the form stands in the page as built. Once the module has
 // arrived (its fetch began with the page) it compiles while the form is
-// shown part by part, each part laid out in a task of its own so that no
-// step holds the main thread long (a task, not a frame, between them: a
-// frame would wait for the screen); then the form is filled.
+// shown and laid out, whole, in one task: parts a task apart made every
+// engine's start later, and the whole form's layout is a short task now
+// that few font names are looked up before the face there is; then the
+// form is filled.
 const nextTask = () => new Promise((done) => setTimeout(done, 0));
 // Reading the layout makes it, in this task.
 const layOut = () => void document.body.offsetHeight;
@@ -193,22 +194,7 @@ const layOut = () => void document.body.offsetHeight;
 // nothing (index.html has it inert).
 const mainPart = document.querySelector('main');
 
-// The parts of the page held back (data-later="part") come in a part a
-// task, in their order, the first with the page's head.
-async function showPage({ atOnce = false } = {}) {
-  document.documentElement.dataset.shown = 'true';
-  const later = [...document.querySelectorAll('[data-later]')];
-  let first = true;
-  for (const part of new Set(later.map((element) => element.dataset.later))) {
-    if (!atOnce && !first) {
-      layOut();
-      await nextTask();
-    }
-    first = false;
-    for (const element of later) if (element.dataset.later === part) element.removeAttribute('data-later');
-  }
-  if (!atOnce) layOut();
-}
+const showPage = () => (document.documentElement.dataset.shown = 'true');
 
 async function main() {
   // build: module source
@@ -216,7 +202,12 @@ async function main() {
   const arrived = moduleSource instanceof URL ? await fetch(moduleSource) : moduleSource;
   const loading = loadEngine(arrived);
   loading.catch(() => {}); // awaited below, once the form is shown
-  await showPage();
+  // A task for the module's bytes to reach the compiler, which then works
+  // while the form is laid out: read from a task of the main thread, they
+  // would otherwise wait for the layout's end.
+  await nextTask();
+  showPage();
+  layOut();
   const engine = await loading;
   state.engine = engine;
   state.rules = engine.settingRules();
@@ -248,7 +239,7 @@ async function main() {
 }
 
 main().catch((error) => {
-  showPage({ atOnce: true });
+  showPage();
   mainPart.inert = false;
   ui.status.textContent = 'kelpo を読み込めませんでした: ' + error.message;
 });

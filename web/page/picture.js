@@ -6,9 +6,8 @@
 // half the face wide. The picture is drawn at twice that.
 export const PICTURE_CELL = { width: 8, height: 18, font: 16, margin: 8 };
 export const PICTURE_SCALE = 2;
-const PICTURE_FACES =
-  '"MS PGothic", "ＭＳ Ｐゴシック", "Monapo", "IPAPGothic", "IPA Pゴシック", ' +
-  '"Hiragino Kaku Gothic ProN", "Meiryo", sans-serif';
+// The dive box's faces (kelpo.css).
+const PICTURE_FACES = '"MS PGothic", "Monapo", "IPAPGothic", "Hiragino Kaku Gothic ProN", "Meiryo", sans-serif';
 
 const isLeadByte = (b) => (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
 // Made at the first picture: start-up needs none.
