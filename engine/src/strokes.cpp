@@ -246,6 +246,19 @@ void FindUnits(PhraseUnits& units) {
   }
 }
 
+// The unit at byte i recorded on cell (x, y), a two-byte unit's second
+// byte beside it; its length. kLength as Walk takes it.
+template <int kLength>
+KELPO_ALWAYS_INLINE inline std::int32_t RecordUnit(const PhraseUnits& units, std::int32_t i,
+                                                   std::int32_t x, std::int32_t y) {
+  const std::int32_t length = kLength > 0    ? kLength
+                              : kLength == 0 ? units.length[i]
+                                             : UnitAt(units, i);
+  Record(i, x, y);
+  if (length == 2) Record(i + 1, x + 1, y);
+  return length;
+}
+
 // The walk: before each unit's cell test the wobble moves the row (across)
 // or the column (downward); then the walk goes on by the unit, and downward
 // slants by `drift` columns a byte. 0 when every unit found a free cell.
@@ -271,11 +284,7 @@ int Walk(const PhraseUnits& units, std::uint32_t& state, std::int32_t x, std::in
         inside ? (units.stop < freeColumns - x ? units.stop : freeColumns - x) : 0;
     while (i < freeRun) {
       y = wobbles.StepInside(y);
-      const std::int32_t length = kLength > 0    ? kLength
-                                  : kLength == 0 ? units.length[i]
-                                                 : UnitAt(units, i);
-      Record(i, x, y);
-      if (length == 2) Record(i + 1, x + 1, y);
+      const std::int32_t length = RecordUnit<kLength>(units, i, x, y);
       i += length;
       x += length;
     }
@@ -298,11 +307,7 @@ int Walk(const PhraseUnits& units, std::uint32_t& state, std::int32_t x, std::in
     } else {
       if (!IsCellFree(x, y)) break;
     }
-    const std::int32_t length = kLength > 0    ? kLength
-                                : kLength == 0 ? units.length[i]
-                                               : UnitAt(units, i);
-    Record(i, x, y);
-    if (length == 2) Record(i + 1, x + 1, y);
+    const std::int32_t length = RecordUnit<kLength>(units, i, x, y);
     i += length;
     if constexpr (kAcross) {
       x += length;
