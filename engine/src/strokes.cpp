@@ -236,6 +236,8 @@ std::int32_t UnitAt(const PhraseUnits& units, std::int32_t i) {
   return i + 1 == units.n ? 1 : UnitLength(units.phrase, i);
 }
 
+// Built for size, the walks find every unit from the phrase's bytes.
+#if !defined(__OPTIMIZE_SIZE__)
 void FindUnits(PhraseUnits& units) {
   units.uniform = -1;
   for (std::int32_t i = 0; i < units.stop;) {
@@ -245,6 +247,7 @@ void FindUnits(PhraseUnits& units) {
     i += length;
   }
 }
+#endif
 
 // The unit at byte i recorded on cell (x, y), a two-byte unit's second
 // byte beside it; its length. kLength as Walk takes it.
@@ -413,6 +416,7 @@ int PlaceWithAttempts(const PhraseUnits& units, int attempts, std::int32_t runCo
   return result;
 }
 
+#if !defined(__OPTIMIZE_SIZE__)
 // Apart from PlacePhrase, whose own walks would otherwise be laid out and
 // given registers anew, and measured up to 3 % slower.
 #if defined(__GNUC__)
@@ -423,6 +427,7 @@ int PlaceOnClearCanvas(PhraseUnits& units, int attempts, std::int32_t runCounter
   return units.uniform == 1 ? PlaceWithAttempts<true, 1, true>(units, attempts, runCounter)
                             : PlaceWithAttempts<true, 0, true>(units, attempts, runCounter);
 }
+#endif
 
 }  // namespace
 
